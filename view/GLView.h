@@ -1,0 +1,44 @@
+#pragma once
+
+#include <GL/gl.h>
+
+class QOpenGLContext;
+class QSurface;
+class QWindow;
+class TPanel;
+
+// What the view asks of the window system. Whatever the system grants for it
+// is accepted (a smaller depth buffer, say).
+struct TPixelFormatRequest {
+    bool DoubleBuffer;
+    int ColorBits;   // alpha not counted
+    int AlphaBits;
+    int DepthBits;
+    int StencilBits;
+    int AccumBits;
+};
+
+// One view per process, so its handles are single file-scope values.
+extern QWindow* GLWindow;               // native child window covering the view panel
+extern QSurface* GLDeviceContext;       // the surface drawn into and swapped
+extern QOpenGLContext* GLRenderContext; // the rendering context, current on the GUI thread
+extern const TPixelFormatRequest GLPixelFormat;
+
+// Strips the panel of caption, bevels and border and makes it black, so the
+// toolkit has nothing of its own to paint over the GL picture.
+void PrepareGLPanel(TPanel* Panel);
+// Creates the native GL window over the panel and a context on it, and makes
+// it current. Throws when no usable view can be had.
+void CreateGLContext(TPanel* Panel);
+// The render state and the light that hold for the whole run.
+void SetFixedRenderState();
+// Viewport and projection for a view of Width x Height pixels (logical
+// pixels; the viewport itself is set in device pixels). No effect while there
+// is no context.
+void SetViewportAndProjection(int Width, int Height);
+// Unbind, delete the context, give back the surface.
+void ReleaseGLContext();
+// Presents the back buffer of the view's window.
+void SwapGLBuffers();
+// True while the view's context exists and is current on this thread.
+bool GLViewIsCurrent();
