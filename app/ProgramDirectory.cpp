@@ -1,0 +1,8 @@
+#include "ProgramDirectory.h"
+
+#include <QCoreApplication>
+
+QString ProgramDirectory()
+{
+    return QCoreApplication::applicationDirPath();
+}
