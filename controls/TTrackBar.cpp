@@ -1,1 +1,65 @@
-// placeholder
+#include "TTrackBar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent)
+{
+    // Minimum at the top; the wheel and Qt's own key handling follow suit.
+    setInvertedAppearance(true);
+    setInvertedControls(true);
+    setFocusPolicy(Qt::ClickFocus); // never reached by Tab
+    setTracking(true);
+    setProperty("thumbLength", FThumbLength);
+
+    connect(this, &QAbstractSlider::valueChanged, this, [this] {
+        FChangedDuringAction = true;
+        emit Change();
+    });
+    // The end of a drag is a notification of its own.
+    connect(this, &QAbstractSlider::sliderReleased, this, &TTrackBar::Change);
+}
+
+void TTrackBar::SetThumbLength(int Value)
+{
+    FThumbLength = Value;
+    setProperty("thumbLength", Value);
+    updateGeometry();
+    update();
+}
+
+void TTrackBar::UserAction(SliderAction Action)
+{
+    FChangedDuringAction = false;
+    triggerAction(Action);
+    if (!FChangedDuringAction)
+        emit Change();
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* Event)
+{
+    SliderAction action = SliderNoAction;
+    switch (Event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left: action = SliderSingleStepSub; break;
+    case Qt::Key_Down:
+    case Qt::Key_Right: action = SliderSingleStepAdd; break;
+    case Qt::Key_PageUp: action = SliderPageStepSub; break;
+    case Qt::Key_PageDown: action = SliderPageStepAdd; break;
+    case Qt::Key_Home: action = SliderToMinimum; break;
+    case Qt::Key_End: action = SliderToMaximum; break;
+    default: QSlider::keyPressEvent(Event); return;
+    }
+    UserAction(action);
+    Event->accept();
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* Event)
+{
+    // A click on the track pages towards the click; Qt does that too, but
+    // raises nothing when the thumb is already at the end.
+    FChangedDuringAction = false;
+    QSlider::mousePressEvent(Event);
+    if (Event->isAccepted() && !isSliderDown() && !FChangedDuringAction)
+        emit Change();
+}

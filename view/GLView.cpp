@@ -1,1 +1,201 @@
-// placeholder
+#include "GLView.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <QWindow>
+
+#include <GL/glu.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "TPanel.h"
+
+QWindow* GLWindow = nullptr;
+QSurface* GLDeviceContext = nullptr;
+QOpenGLContext* GLRenderContext = nullptr;
+
+// Double-buffered RGBA, 24 colour bits, no alpha planes, 32 depth bits asked
+// for, no stencil, no accumulation.
+const TPixelFormatRequest GLPixelFormat = {
+    /*DoubleBuffer*/ true, /*ColorBits*/ 24, /*AlphaBits*/ 0,
+    /*DepthBits*/ 32, /*StencilBits*/ 0, /*AccumBits*/ 0,
+};
+
+namespace {
+
+// The widget that embeds GLWindow in the panel, kept the panel's size.
+QWidget* GLContainer = nullptr;
+
+class TFollowPanelSize : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // Runs before the panel's own resize handling, so the native window
+        // already has the new size when the projection follows it.
+        if (Event->type() == QEvent::Resize && GLContainer && Watched == GLContainer->parentWidget())
+            GLContainer->setGeometry(GLContainer->parentWidget()->rect());
+        return false;
+    }
+};
+
+QSurfaceFormat SurfaceFormat(const TPixelFormatRequest& Request)
+{
+    QSurfaceFormat format;
+    // Desktop GL with the legacy pipeline: every call the view makes is a
+    // real fixed-function call.
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setSwapBehavior(Request.DoubleBuffer ? QSurfaceFormat::DoubleBuffer : QSurfaceFormat::SingleBuffer);
+    format.setRedBufferSize(Request.ColorBits / 3);
+    format.setGreenBufferSize(Request.ColorBits / 3);
+    format.setBlueBufferSize(Request.ColorBits / 3);
+    format.setAlphaBufferSize(Request.AlphaBits);
+    format.setDepthBufferSize(Request.DepthBits);
+    format.setStencilBufferSize(Request.StencilBits);
+    return format;
+}
+
+[[noreturn]] void ViewFailed(const char* What)
+{
+    throw std::runtime_error(std::string("The 3D view could not be created: ") + What);
+}
+
+} // namespace
+
+void PrepareGLPanel(TPanel* Panel)
+{
+    Panel->SetBevelInner(TPanel::bvNone);
+    Panel->SetBevelOuter(TPanel::bvNone);
+    Panel->SetBevelWidth(1);
+    Panel->SetBorderWidth(0);
+    Panel->SetBorderStyle(TPanel::bsNone);
+    Panel->SetFullRepaint(false);
+    Panel->SetCaption(QString());
+    Panel->SetShowHint(false);
+    Panel->SetParentShowHint(false);
+    // Never less than 1 pixel high: the projection divides by the height.
+    Panel->SetConstraints(0, 1, 0, 0);
+    Panel->SetTabStop(false);
+    Panel->SetDoubleBuffered(false);
+    Panel->SetColor(Qt::black);
+}
+
+void CreateGLContext(TPanel* Panel)
+{
+    // The panel's own native child window, of OpenGL surface type.
+    GLWindow = new QWindow();
+    GLWindow->setObjectName(QStringLiteral("GLWindow"));
+    GLWindow->setSurfaceType(QSurface::OpenGLSurface);
+    GLWindow->setFlag(Qt::WindowDoesNotAcceptFocus); // the view takes no keyboard focus
+
+    const TPixelFormatRequest request = GLPixelFormat;
+    GLWindow->setFormat(SurfaceFormat(request));
+
+    GLContainer = QWidget::createWindowContainer(GLWindow, Panel);
+    GLContainer->setObjectName(QStringLiteral("GLContainer"));
+    GLContainer->setFocusPolicy(Qt::NoFocus);
+    GLContainer->setGeometry(Panel->rect());
+    Panel->installEventFilter(new TFollowPanelSize(GLContainer));
+    GLContainer->show();
+
+    // Realising the native window fixes its pixel format: the best match for
+    // the request, whatever depth it grants.
+    GLWindow->create();
+    if (!GLWindow->handle())
+        ViewFailed("no native window with a suitable pixel format");
+    GLDeviceContext = GLWindow;
+
+    auto* context = new QOpenGLContext();
+    context->setFormat(GLWindow->requestedFormat());
+    if (!context->create()) {
+        delete context;
+        ViewFailed("no OpenGL rendering context");
+    }
+    if (context->isOpenGLES()) {
+        delete context;
+        ViewFailed("only OpenGL ES is available, not desktop OpenGL");
+    }
+    GLRenderContext = context;
+    if (!GLRenderContext->makeCurrent(GLWindow))
+        ViewFailed("the rendering context cannot be made current");
+}
+
+void SetFixedRenderState()
+{
+    if (!GLViewIsCurrent())
+        return;
+    static const GLfloat globalAmbient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    static const GLfloat lightPosition[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    static const GLfloat spotDirection[3] = {-1.0f, -1.0f, -1.0f};
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepth(1.0);
+    glFrontFace(GL_CCW);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_COLOR_MATERIAL);
+    glShadeModel(GL_SMOOTH);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    // The model-view matrix is still the identity here, so the light stays
+    // fixed relative to the viewer whatever the frame does later.
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDirection);
+}
+
+void SetViewportAndProjection(int Width, int Height)
+{
+    if (!GLViewIsCurrent())
+        return;
+    const int height = Height < 1 ? 1 : Height;
+    // The viewport is in device pixels, so a scaled screen gets a sharp and
+    // whole picture; the aspect ratio is the same either way.
+    const qreal ratio = GLWindow ? GLWindow->devicePixelRatio() : 1.0;
+    glViewport(0, 0, static_cast<GLsizei>(std::lround(Width * ratio)),
+               static_cast<GLsizei>(std::lround(height * ratio)));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(Width) / static_cast<double>(height),
+                   static_cast<double>(0.1f), 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void ReleaseGLContext()
+{
+    if (GLRenderContext)
+        GLRenderContext->doneCurrent();
+    delete GLRenderContext;
+    GLRenderContext = nullptr;
+    GLDeviceContext = nullptr;
+    if (GLWindow)
+        GLWindow->destroy();
+}
+
+void SwapGLBuffers()
+{
+    // Swapping a window that is not on screen (before the first expose, or
+    // minimised) is undefined; the frame is simply not shown then.
+    if (GLRenderContext && GLWindow && GLWindow->isExposed())
+        GLRenderContext->swapBuffers(GLWindow);
+}
+
+bool GLViewIsCurrent()
+{
+    return GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext;
+}

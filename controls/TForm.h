@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+#include "KeyCodes.h"
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+// The top-level window the main window derives from. It turns Qt's events
+// into the window's events and runs each inside the dispatch wrapper:
+// - OnShow once, on the first show, before the window appears on screen;
+// - OnClose on close; an Action set to caNone keeps the window open;
+// - key preview: every key-down and key-up that reaches one of this window's
+//   native windows (its own or a child's, such as a GL view) goes to
+//   OnKeyDown/OnKeyUp first, also with Alt held, also while a control has the
+//   focus, and then on to the focused control unless the handler set Key to 0.
+//   Keys typed into dialogs and message boxes never come here. The release
+//   half of an auto-repeat is not passed on, so a held key stays down.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* Parent = nullptr);
+    ~TForm() override;
+
+    std::function<void(QObject* Sender)> OnShow;
+    std::function<void(QObject* Sender, TCloseAction& Action)> OnClose;
+    std::function<void(QObject* Sender, std::uint16_t& Key, TShiftState Shift)> OnKeyDown;
+    std::function<void(QObject* Sender, std::uint16_t& Key, TShiftState Shift)> OnKeyUp;
+
+    QString Caption() const { return windowTitle(); }
+    void SetCaption(const QString& Value) { setWindowTitle(Value); }
+
+    // Whether a native window belongs to this form.
+    bool OwnsWindow(const QWindow* Window) const;
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void closeEvent(QCloseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    bool FShown = false;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSlider>
+
+// A vertical track bar with position 0 at the top, as the window's sliders are
+// specified:
+// - a position set from code is clamped; Change is raised at once, before
+//   SetPosition returns, and only when the clamped value differs;
+// - every user action (key, click on the track, drag, end of a drag) raises
+//   Change, also when it leaves the position where it was;
+// - Up/Left and Page Up move towards 0 by the line and page step, Down/Right
+//   and Page Down towards the maximum, Home and End to the ends.
+class TTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit TTrackBar(QWidget* Parent = nullptr);
+
+    int Max() const { return maximum(); }
+    void SetMax(int Value) { setRange(0, Value); }
+    int Position() const { return value(); }
+    void SetPosition(int Value) { setValue(Value); }
+    int LineSize() const { return singleStep(); }
+    void SetLineSize(int Value) { setSingleStep(Value); }
+    int PageSize() const { return pageStep(); }
+    void SetPageSize(int Value) { setPageStep(Value); }
+    int ThumbLength() const { return FThumbLength; }
+    void SetThumbLength(int Value);
+
+signals:
+    void Change();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    // Runs a user action and raises Change even if the position stayed.
+    void UserAction(SliderAction Action);
+
+    int FThumbLength = 20;
+    bool FChangedDuringAction = false;
+};
