@@ -1,6 +1,8 @@
 #include "ControlStyle.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -29,4 +31,14 @@ QFont ControlFont()
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
     return font;
+}
+
+QStyle* TrackBarStyle()
+{
+    static QPointer<TControlStyle> style;
+    if (!style) {
+        style = new TControlStyle(QApplication::style()->name());
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
 }

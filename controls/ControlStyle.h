@@ -16,3 +16,7 @@ public:
 // it exists, else the narrowest of the usual sans fonts at the same size, so
 // every caption fits its control.
 QFont ControlFont();
+
+// The style every track bar is drawn with: the application's style with the
+// thumb length adapted. One instance per application.
+QStyle* TrackBarStyle();

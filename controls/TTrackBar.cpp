@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "ControlStyle.h"
+
 TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent)
 {
     // Minimum at the top; the wheel and Qt's own key handling follow suit.
@@ -11,6 +13,7 @@ TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent)
     setFocusPolicy(Qt::ClickFocus); // never reached by Tab
     setTracking(true);
     setProperty("thumbLength", FThumbLength);
+    setStyle(TrackBarStyle());
 
     connect(this, &QAbstractSlider::valueChanged, this, [this] {
         FChangedDuringAction = true;
