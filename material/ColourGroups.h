@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Material.h"
+
+#include <array>
+#include <span>
+
+// The four colours of the material, each edited by a group of four sliders
+// (red, green, blue, alpha). Plain data: the window maps rows to its widgets.
+
+enum class ColourGroup { Ambient, Diffuse, Specular, Emission };
+
+// The group's colour in the material: red, green, blue, alpha.
+std::span<float, 4> groupColour(TMaterial& material, ColourGroup group);
+std::span<const float, 4> groupColour(const TMaterial& material, ColourGroup group);
+
+struct ColourSlider {
+    ColourGroup group;
+    int component; // 0 red, 1 green, 2 blue, 3 alpha
+};
+
+// The sixteen colour sliders in window order: row i is TrackBar(i + 1).
+inline constexpr std::array<ColourSlider, 16> ColourSliders = {{
+    {ColourGroup::Ambient, 0},  {ColourGroup::Ambient, 1},
+    {ColourGroup::Ambient, 2},  {ColourGroup::Ambient, 3},
+    {ColourGroup::Diffuse, 0},  {ColourGroup::Diffuse, 1},
+    {ColourGroup::Diffuse, 2},  {ColourGroup::Diffuse, 3},
+    {ColourGroup::Specular, 0}, {ColourGroup::Specular, 1},
+    {ColourGroup::Specular, 2}, {ColourGroup::Specular, 3},
+    {ColourGroup::Emission, 0}, {ColourGroup::Emission, 1},
+    {ColourGroup::Emission, 2}, {ColourGroup::Emission, 3},
+}};
+
+// The master sliders in window order (TrackBar18 .. TrackBar21); each sets
+// the red, green and blue sliders of its group, never the alpha.
+inline constexpr std::array<ColourGroup, 4> MasterSliders = {
+    ColourGroup::Ambient, ColourGroup::Diffuse, ColourGroup::Specular, ColourGroup::Emission};
+inline constexpr int MasterComponents = 3;
+
+// One step of SetSlidersFromMaterial: a colour group, or the shininess slider.
+struct SliderSyncStep {
+    bool isShininess;
+    ColourGroup group; // only when !isShininess
+};
+
+// The order SetSlidersFromMaterial visits the sliders in. Shininess comes
+// before emission, as the sliders are laid out.
+inline constexpr std::array<SliderSyncStep, 5> SliderSyncOrder = {{
+    {false, ColourGroup::Ambient},
+    {false, ColourGroup::Diffuse},
+    {false, ColourGroup::Specular},
+    {true, ColourGroup::Ambient},
+    {false, ColourGroup::Emission},
+}};
+
+// Group update: the group's whole colour from its four slider positions
+// (red .. alpha); nothing else of the material changes.
+void setGroupFromPositions(TMaterial& material, ColourGroup group,
+                           const std::array<int, 4>& positions);
+
+// The positions SetSlidersFromMaterial gives a group's sliders (red .. alpha).
+// Taken from a copy made before the group is visited, because every slider
+// set runs a group update that rewrites the colour from the sliders not yet
+// set.
+std::array<int, 4> groupPositions(TMaterial copy, ColourGroup group);
+
+// The shininess slider's position for the same step.
+int shininessPosition(TMaterial copy);

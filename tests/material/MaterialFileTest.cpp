@@ -1,0 +1,81 @@
+#include "MaterialFile.h"
+#include "SliderScale.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList expectedLines(const QStringList& ambient, const QStringList& diffuse,
+                          const QStringList& specular, const QString& shininess,
+                          const QStringList& emission)
+{
+    return QStringList{"#This file contains values off all material parameters", "[Ambient]"}
+           + ambient + QStringList{"[Diffuse]"} + diffuse + QStringList{"[Specular]"} + specular
+           + QStringList{"[Shininess]", shininess, "[Emission]"} + emission;
+}
+
+void setColour(float (&colour)[4], float value)
+{
+    for (int i = 0; i < 3; ++i)
+        colour[i] = value;
+}
+
+} // namespace
+
+// The material show time leaves, as the example file has it.
+TEST(ExportFile, AfterNormalStart)
+{
+    TMaterial material;
+    setColour(material.Ambient, 52.0f / 255.0f);
+    setColour(material.Diffuse, 205.0f / 255.0f);
+
+    const QStringList lines = materialFileLines(material);
+    EXPECT_EQ(lines, expectedLines({"52", "52", "52", "255"}, {"205", "205", "205", "255"},
+                                   {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
+
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += line.toLatin1() + "\r\n";
+    EXPECT_EQ(bytes.size(), 183);
+}
+
+TEST(ExportFile, RawDefaultsAndEnds)
+{
+    EXPECT_EQ(materialFileLines(TMaterial{}),
+              expectedLines({"51", "51", "51", "255"}, {"204", "204", "204", "255"},
+                            {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
+
+    // Every slider at the top: full colours, shininess 128.
+    TMaterial top;
+    for (float* colour : {top.Ambient, top.Diffuse, top.Specular, top.Emission})
+        for (int i = 0; i < 4; ++i)
+            colour[i] = SliderScale::componentFromPosition(0);
+    top.Shininess = SliderScale::shininessFromPosition(0);
+    const QStringList full{"255", "255", "255", "255"};
+    EXPECT_EQ(materialFileLines(top), expectedLines(full, full, full, "128", full));
+
+    // And at the bottom.
+    TMaterial bottom;
+    for (float* colour : {bottom.Ambient, bottom.Diffuse, bottom.Specular, bottom.Emission})
+        for (int i = 0; i < 4; ++i)
+            colour[i] = SliderScale::componentFromPosition(255);
+    bottom.Shininess = SliderScale::shininessFromPosition(128);
+    const QStringList none{"0", "0", "0", "0"};
+    EXPECT_EQ(materialFileLines(bottom), expectedLines(none, none, none, "0", none));
+}
+
+// Each colour lands on its own lines, in red, green, blue, alpha order.
+TEST(ExportFile, ComponentsKeepTheirLines)
+{
+    TMaterial material;
+    const float values[4][4] = {
+        {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    float* colours[] = {material.Ambient, material.Diffuse, material.Specular, material.Emission};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 4; ++i)
+            colours[c][i] = values[c][i] / 255.0f;
+    material.Shininess = 77;
+    EXPECT_EQ(materialFileLines(material),
+              expectedLines({"1", "2", "3", "4"}, {"5", "6", "7", "8"}, {"9", "10", "11", "12"},
+                            "77", {"13", "14", "15", "16"}));
+}
