@@ -12,6 +12,12 @@ public:
     static constexpr int RingCount = 30;
     static constexpr int RingPoints = 90;
 
+    // Primitive modes as handed to a sink; equal to GL_TRIANGLES,
+    // GL_TRIANGLE_STRIP and GL_TRIANGLE_FAN, so that this header needs no GL.
+    static constexpr unsigned Triangles = 0x0004;
+    static constexpr unsigned TriangleStrip = 0x0005;
+    static constexpr unsigned TriangleFan = 0x0006;
+
     TPoint3f Apex;
     TPoint3f Ring[RingCount][RingPoints];
     TPoint3f Bottom;
@@ -20,4 +26,61 @@ public:
 
     // Sends the drop to OpenGL in immediate mode (31 primitives).
     void Draw() const;
+
+    // The one place that knows the order of normals and vertices. Sink has
+    // begin(unsigned mode), normal(const float*), vertex(const float*) and
+    // end(); Draw feeds GL with it, tests record it. Every sphere point is its
+    // own outward normal, and along ring 29 it is the cone's normal as well,
+    // since the cone touches the sphere there.
+    template <class Sink>
+    void Emit(Sink& S) const;
 };
+
+template <class Sink>
+void TDropMesh::Emit(Sink& S) const
+{
+    constexpr int Top = RingCount - 1;
+    constexpr int Last = RingPoints - 1;
+
+    // Cone. The apex has no normal of its own: in triangle k it shares the
+    // normal of R[29][k], which is still current from the triangle before.
+    S.begin(Triangles);
+    S.normal(&Ring[Top][0].x);
+    for (int k = 0; k < Last; ++k) {
+        S.vertex(&Apex.x);
+        S.vertex(&Ring[Top][k].x);
+        S.normal(&Ring[Top][k + 1].x);
+        S.vertex(&Ring[Top][k + 1].x);
+    }
+    S.vertex(&Apex.x);
+    S.vertex(&Ring[Top][Last].x);
+    S.normal(&Ring[Top][0].x);
+    S.vertex(&Ring[Top][0].x);
+    S.end();
+
+    // Bottom cap, ring 0 in descending order so the fan faces down and out.
+    S.begin(TriangleFan);
+    S.normal(&Bottom.x);
+    S.vertex(&Bottom.x);
+    for (int n = Last; n >= 0; --n) {
+        S.normal(&Ring[0][n].x);
+        S.vertex(&Ring[0][n].x);
+    }
+    S.normal(&Ring[0][Last].x);
+    S.vertex(&Ring[0][Last].x);
+    S.end();
+
+    // Bands between neighbouring rings, upper ring first in each pair.
+    for (int i = 0; i < Top; ++i) {
+        S.begin(TriangleStrip);
+        for (int j = 0; j <= RingPoints; ++j) {
+            const TPoint3f& Upper = Ring[i + 1][j % RingPoints];
+            const TPoint3f& Lower = Ring[i][j % RingPoints];
+            S.normal(&Upper.x);
+            S.vertex(&Upper.x);
+            S.normal(&Lower.x);
+            S.vertex(&Lower.x);
+        }
+        S.end();
+    }
+}

@@ -1,1 +1,75 @@
-// placeholder
+#include "Scene.h"
+
+#include "GLView.h"
+
+#include <GL/glu.h>
+
+void ApplyMaterial(const TMaterial& Material)
+{
+    // Front faces only: culling never lets a back face be seen.
+    glMaterialfv(GL_FRONT, GL_AMBIENT, Material.Ambient);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, Material.Diffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, Material.Specular);
+    glMateriali(GL_FRONT, GL_SHININESS, Material.Shininess);
+    glMaterialfv(GL_FRONT, GL_EMISSION, Material.Emission);
+}
+
+void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ,
+                 GLuint BackgroundTexture, const TDropMesh& Drop)
+{
+    // Stencil and accumulation are not part of the view; clearing them too
+    // costs nothing and keeps the frame independent of what the view has.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ACCUM_BUFFER_BIT);
+
+    // The view leaves the model-view matrix current.
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, -8.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+
+    // Backdrop, unlit and unturned, behind the drops. No colour is set, so
+    // the texture is modulated with white; texture 0 leaves it plain white.
+    glDisable(GL_LIGHTING);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, BackgroundTexture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-5.0f, -5.0f, 3.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-5.0f, 5.0f, 3.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(5.0f, 5.0f, 3.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(5.0f, -5.0f, 3.0f);
+    glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+
+    // The light was placed in eye space once and is never set again, so
+    // these turn the bodies and not the light.
+    glRotatef(RotationX, 1.0f, 0.0f, 0.0f);
+    glRotatef(RotationZ, 0.0f, 0.0f, 1.0f);
+
+    ApplyMaterial(Material);
+
+    // A cross of four drops, tips meeting at the origin.
+    glPushMatrix();
+    glTranslatef(0.0f, -2.0f, 0.0f);
+    Drop.Draw();
+    glPopMatrix();
+    constexpr float Turns[] = {90.0f, 180.0f, 270.0f};
+    for (float Angle : Turns) {
+        glPushMatrix();
+        glRotatef(Angle, 0.0f, 0.0f, 1.0f);
+        glTranslatef(0.0f, -2.0f, 0.0f);
+        Drop.Draw();
+        glPopMatrix();
+    }
+}
+
+void DrawScene(const TMaterial& Material, float RotationX, float RotationZ,
+               GLuint BackgroundTexture, const TDropMesh& Drop)
+{
+    if (!GLViewIsCurrent())
+        return;
+    RenderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    SwapGLBuffers();
+}
