@@ -1,0 +1,395 @@
+#include "BmpTexels.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageReader>
+#include <QIODevice>
+#include <QList>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+// Qt's BMP reader does the decoding. It trusts the headers more than a
+// loader of user files may: it allocates whatever size they claim, accepts
+// pixel data that is missing or points past the end, clamps broken RLE
+// commands instead of failing, and leaves the pixels it does not write as
+// they came from the allocator. So the headers and the RLE stream are checked
+// here first, the reader fills an image that is already zero, and palette
+// indices are checked on the way to the texels.
+
+namespace {
+
+[[noreturn]] void Invalid()
+{
+    throw std::runtime_error("Bitmap image is not valid");
+}
+
+constexpr qint64 FileHeaderSize = 14;
+constexpr quint32 CoreHeaderSize = 12; // OS/2 1.x, 16-bit sides, 3-byte palette entries
+constexpr quint32 InfoHeaderSize = 40; // Windows 3
+constexpr quint32 V4HeaderSize = 108;
+constexpr quint32 V5HeaderSize = 124;
+constexpr qint64 BitFieldMasksSize = 12; // after a Windows 3 header with bit fields
+
+constexpr quint32 CompressionNone = 0;
+constexpr quint32 CompressionRle8 = 1;
+constexpr quint32 CompressionRle4 = 2;
+constexpr quint32 CompressionBitFields = 3;
+
+// An RLE pair of two bytes gives at most 255 pixels. A file that would need
+// far more than that per byte is not a picture, and is turned away before the
+// image is allocated.
+constexpr qint64 RlePixelsPerByte = 256;
+
+struct TBmpLayout {
+    int Width = 0;
+    int Height = 0; // rows, whichever way they run
+    quint32 Compression = CompressionNone;
+    qint64 PixelStart = 0;
+};
+
+quint16 U16(const QByteArray& Bytes, int At)
+{
+    return quint16(quint8(Bytes[At]) | quint8(Bytes[At + 1]) << 8);
+}
+
+quint32 U32(const QByteArray& Bytes, int At)
+{
+    return quint32(U16(Bytes, At)) | quint32(U16(Bytes, At + 2)) << 16;
+}
+
+// Reads the headers the way Qt's reader will, and turns away whatever it
+// would mishandle, before any pixel is allocated.
+TBmpLayout ReadLayout(QIODevice& Device)
+{
+    const qint64 fileSize = Device.size();
+    if (!Device.seek(0))
+        Invalid();
+    const QByteArray head = Device.read(FileHeaderSize + V5HeaderSize);
+    const auto need = [&](qint64 Bytes) {
+        if (head.size() < Bytes)
+            Invalid();
+    };
+
+    need(FileHeaderSize + 4);
+    if (head[0] != 'B' || head[1] != 'M')
+        Invalid();
+    const quint32 offBits = U32(head, 10);
+    const quint32 headerSize = U32(head, 14);
+    const bool core = headerSize == CoreHeaderSize;
+    if (!core && headerSize != InfoHeaderSize && headerSize != V4HeaderSize
+        && headerSize != V5HeaderSize)
+        Invalid();
+    need(FileHeaderSize + headerSize);
+
+    qint64 width, height;
+    int planes, bitCount;
+    quint32 compression = CompressionNone, coloursUsed = 0;
+    if (core) {
+        width = qint16(U16(head, 18));
+        height = qint16(U16(head, 20));
+        planes = U16(head, 22);
+        bitCount = U16(head, 24);
+    } else {
+        width = qint32(U32(head, 18));
+        height = qint32(U32(head, 22));
+        planes = U16(head, 26);
+        bitCount = U16(head, 28);
+        compression = U32(head, 30);
+        coloursUsed = U32(head, 46);
+    }
+
+    if (planes != 1)
+        Invalid();
+    switch (bitCount) {
+    case 1: case 4: case 8: case 24:
+        break;
+    case 16: case 32:
+        if (core)
+            Invalid();
+        break;
+    default:
+        Invalid();
+    }
+    switch (compression) {
+    case CompressionNone:
+        break;
+    case CompressionRle8:
+        if (bitCount != 8)
+            Invalid();
+        break;
+    case CompressionRle4:
+        if (bitCount != 4)
+            Invalid();
+        break;
+    case CompressionBitFields:
+        if (bitCount != 16 && bitCount != 32)
+            Invalid();
+        break;
+    default:
+        Invalid();
+    }
+    const bool rle = compression == CompressionRle8 || compression == CompressionRle4;
+
+    // A negative height means the rows run top-down; RLE streams always run
+    // bottom-up.
+    const qint64 rows = height < 0 ? -height : height;
+    if (width <= 0 || rows == 0 || (height < 0 && rle))
+        Invalid();
+    if (width > MaxBmpSide || rows > MaxBmpSide || width * rows * 4 > MaxBmpTexelBytes)
+        Invalid();
+
+    qint64 tableStart = FileHeaderSize + headerSize;
+    if (headerSize == InfoHeaderSize && compression == CompressionBitFields)
+        tableStart += BitFieldMasksSize;
+    qint64 colours = 0;
+    if (bitCount <= 8) {
+        const qint64 full = qint64(1) << bitCount;
+        colours = coloursUsed != 0 ? coloursUsed : full;
+        if (colours > full)
+            Invalid();
+    }
+    const qint64 tableEnd = tableStart + colours * (core ? 3 : 4);
+    if (tableEnd > fileSize)
+        Invalid();
+
+    // Qt seeks to the offset only when it lies beyond the colour table and
+    // reads on from there otherwise; an offset past the end is no picture.
+    if (offBits > fileSize || offBits > quint32(std::numeric_limits<qint32>::max()))
+        Invalid();
+    const qint64 pixelStart = std::max<qint64>(offBits, tableEnd);
+
+    if (rle) {
+        if (width * rows > RlePixelsPerByte * (fileSize - pixelStart))
+            Invalid();
+    } else {
+        const qint64 stride = (width * bitCount + 31) / 32 * 4;
+        if (pixelStart + stride * rows > fileSize)
+            Invalid();
+    }
+
+    return {int(width), int(rows), compression, pixelStart};
+}
+
+// Buffered bytes from the device, for walking an RLE stream.
+class TByteSource {
+public:
+    explicit TByteSource(QIODevice& Device) : Device(Device) {}
+
+    bool Next(quint8& Byte)
+    {
+        if (!Fill())
+            return false;
+        Byte = quint8(Buffer[Position++]);
+        return true;
+    }
+
+    bool Skip(qint64 Count)
+    {
+        while (Count > 0) {
+            if (!Fill())
+                return false;
+            const qint64 step = std::min<qint64>(Count, Buffer.size() - Position);
+            Position += step;
+            Count -= step;
+        }
+        return true;
+    }
+
+private:
+    bool Fill()
+    {
+        if (Position < Buffer.size())
+            return true;
+        Buffer = Device.read(64 * 1024);
+        Position = 0;
+        return !Buffer.isEmpty();
+    }
+
+    QIODevice& Device;
+    QByteArray Buffer;
+    qsizetype Position = 0;
+};
+
+// Walks the RLE commands without drawing. Runs and literal blocks must stay
+// within their row and jumps within the picture; Qt would clamp them and
+// draw the rest somewhere else. A stream that simply stops, or ends early
+// with an end-of-line or end-of-picture code, is fine: the pixels it leaves
+// out keep palette index 0.
+void CheckRleStream(QIODevice& Device, const TBmpLayout& Layout)
+{
+    if (!Device.seek(Layout.PixelStart))
+        Invalid();
+    TByteSource in(Device);
+    const bool rle4 = Layout.Compression == CompressionRle4;
+    qint64 x = 0, y = 0;
+    while (y < Layout.Height) {
+        quint8 count, code;
+        if (!in.Next(count))
+            return;
+        if (!in.Next(code))
+            Invalid();
+        if (count > 0) {
+            if (x + count > Layout.Width)
+                Invalid();
+            x += count;
+            continue;
+        }
+        switch (code) {
+        case 0: // end of line
+            x = 0;
+            ++y;
+            break;
+        case 1: // end of picture
+            return;
+        case 2: { // jump right and up
+            quint8 right, up;
+            if (!in.Next(right) || !in.Next(up))
+                Invalid();
+            x += right;
+            y += up;
+            if (x >= Layout.Width || y >= Layout.Height)
+                Invalid();
+            break;
+        }
+        default: { // code pixels given one by one, padded to 16 bits
+            if (x + code > Layout.Width)
+                Invalid();
+            const qint64 bytes = rle4 ? (code + 1) / 2 : code;
+            if (!in.Skip(bytes))
+                Invalid();
+            if (bytes % 2 != 0)
+                in.Skip(1); // a pad missing at the very end is no loss
+            x += code;
+        }
+        }
+    }
+}
+
+void PrepareReader(QImageReader& Reader)
+{
+    // The format is known; nothing is to be guessed from names or content.
+    Reader.setAutoDetectImageFormat(false);
+    Reader.setDecideFormatFromContent(false);
+    Reader.setAllocationLimit(int(MaxBmpTexelBytes / (1024 * 1024)) + 1);
+}
+
+// Qt's reader draws into an image that already has the size and format it
+// wants, rather than allocating one. One that is all zeros is what keeps the
+// pixels the file leaves out defined; if the reader made its own image after
+// all, that one may hold anything, so it is never used.
+QImage ReadImage(QIODevice& Device, const TBmpLayout& Layout)
+{
+    const QSize size(Layout.Width, Layout.Height);
+    QImage::Format format;
+    {
+        if (!Device.seek(0))
+            Invalid();
+        QImageReader probe(&Device, "bmp");
+        PrepareReader(probe);
+        const QSize claimed = probe.size(); // height negative for top-down rows
+        if (claimed.width() != size.width() || std::abs(claimed.height()) != size.height())
+            Invalid();
+        format = probe.imageFormat();
+    }
+
+    // A V4 or V5 header with an alpha mask but without bit fields is
+    // announced as opaque and read with alpha; the second round takes the
+    // format the reader actually used.
+    for (int round = 0; round < 2; ++round) {
+        QImage image(size, format);
+        if (image.isNull())
+            Invalid();
+        image.fill(0);
+        const uchar* const bits = image.constBits();
+
+        if (!Device.seek(0))
+            Invalid();
+        QImageReader reader(&Device, "bmp");
+        PrepareReader(reader);
+        if (!reader.read(&image) || image.size() != size)
+            Invalid();
+        if (image.constBits() == bits)
+            return image;
+        format = image.format();
+    }
+    Invalid();
+}
+
+QRgb PaletteColour(const QList<QRgb>& Table, int Index)
+{
+    if (Index >= Table.size())
+        Invalid();
+    return Table[Index];
+}
+
+template <typename TPixelAt>
+void StoreRows(const QImage& Image, TBmpTexels& Texels, TPixelAt PixelAt)
+{
+    const int w = Image.width(), h = Image.height();
+    for (int y = 0; y < h; ++y) {
+        const uchar* const line = Image.constScanLine(y);
+        std::uint8_t* texel = Texels.Rgba.data() + std::size_t(h - 1 - y) * w * 4;
+        for (int x = 0; x < w; ++x, texel += 4) {
+            const QRgb c = PixelAt(line, x);
+            texel[0] = std::uint8_t(qRed(c));
+            texel[1] = std::uint8_t(qGreen(c));
+            texel[2] = std::uint8_t(qBlue(c));
+            texel[3] = 255; // opaque whatever the file says: the backdrop is never see-through
+        }
+    }
+}
+
+TBmpTexels ToTexels(const QImage& Image)
+{
+    TBmpTexels texels;
+    texels.Width = Image.width();
+    texels.Height = Image.height();
+    texels.Rgba.resize(std::size_t(texels.Width) * std::size_t(texels.Height) * 4);
+    const QList<QRgb> table = Image.colorTable();
+
+    switch (Image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        StoreRows(Image, texels, [](const uchar* Line, int X) {
+            return reinterpret_cast<const QRgb*>(Line)[X];
+        });
+        break;
+    case QImage::Format_Indexed8:
+        StoreRows(Image, texels, [&](const uchar* Line, int X) {
+            return PaletteColour(table, Line[X]);
+        });
+        break;
+    case QImage::Format_Mono:
+        StoreRows(Image, texels, [&](const uchar* Line, int X) {
+            return PaletteColour(table, (Line[X >> 3] >> (7 - (X & 7))) & 1);
+        });
+        break;
+    default:
+        Invalid();
+    }
+    return texels;
+}
+
+} // namespace
+
+TBmpTexels DecodeBmpTexels(QIODevice& Device)
+{
+    if (!Device.isReadable() || Device.isSequential())
+        Invalid();
+    const TBmpLayout layout = ReadLayout(Device);
+    if (layout.Compression == CompressionRle8 || layout.Compression == CompressionRle4)
+        CheckRleStream(Device, layout);
+    return ToTexels(ReadImage(Device, layout));
+}
+
+TBmpTexels DecodeBmpTexels(const QByteArray& Bytes)
+{
+    QBuffer buffer;
+    buffer.setData(Bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return DecodeBmpTexels(buffer);
+}
