@@ -1,0 +1,258 @@
+#include "TSaveDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace {
+
+// What the open dialog showed.
+struct Seen {
+    QString title;
+    QStringList nameFilters;
+    QString selectedNameFilter;
+    QString directory;
+    QString typedName;
+    QString defaultSuffix;
+    bool confirmsOverwrite = true;
+    bool savesFiles = false;
+};
+
+// Runs Execute while Action works on the file dialog once it is up. Any
+// other modal window that comes up (an overwrite question) is recorded and
+// closed, and so is a dialog left open, so a fault fails instead of hanging.
+bool executeWith(TSaveDialog& dialog, const std::function<void(QFileDialog&)>& action,
+                 QStringList* unexpected = nullptr)
+{
+    bool reached = false;
+    QStringList others;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+        if (!reached) {
+            if (fileDialog && fileDialog->isVisible()) {
+                reached = true;
+                // Queued, so that this timer keeps watching while the action
+                // runs, also inside a nested box it opens.
+                QTimer::singleShot(0, fileDialog, [&action, fileDialog] { action(*fileDialog); });
+            }
+            return;
+        }
+        if (modal && !fileDialog) {
+            others << QString::fromLatin1(modal->metaObject()->className());
+            if (auto* box = qobject_cast<QDialog*>(modal))
+                box->reject();
+        }
+    });
+    poll.start();
+    QTimer watchdog;
+    watchdog.setInterval(20000);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the dialog was still open";
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            modal->reject();
+    });
+    watchdog.start();
+
+    const bool result = dialog.Execute();
+    EXPECT_TRUE(reached) << "no file dialog came up";
+    if (unexpected)
+        *unexpected = others;
+    return result;
+}
+
+QLineEdit* fileNameEdit(QFileDialog& fileDialog)
+{
+    auto* edit = fileDialog.findChild<QLineEdit*>("fileNameEdit");
+    if (!edit)
+        ADD_FAILURE() << "no widget dialog: the desktop's own dialog is in use";
+    return edit;
+}
+
+Seen look(QFileDialog& fileDialog)
+{
+    Seen seen;
+    seen.title = fileDialog.windowTitle();
+    seen.nameFilters = fileDialog.nameFilters();
+    seen.selectedNameFilter = fileDialog.selectedNameFilter();
+    seen.directory = fileDialog.directory().absolutePath();
+    if (QLineEdit* edit = fileNameEdit(fileDialog))
+        seen.typedName = edit->text();
+    seen.defaultSuffix = fileDialog.defaultSuffix();
+    seen.confirmsOverwrite = !fileDialog.testOption(QFileDialog::DontConfirmOverwrite);
+    seen.savesFiles = fileDialog.acceptMode() == QFileDialog::AcceptSave;
+    return seen;
+}
+
+// Types Name and presses Save, as a user would.
+void typeAndSave(QFileDialog& fileDialog, const QString& name)
+{
+    QLineEdit* edit = fileNameEdit(fileDialog);
+    auto* buttons = fileDialog.findChild<QDialogButtonBox*>("buttonBox");
+    QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    if (!edit || !save) {
+        ADD_FAILURE() << "no file name field or Save button";
+        fileDialog.reject();
+        return;
+    }
+    edit->setText(name);
+    EXPECT_TRUE(save->isEnabled());
+    save->click();
+}
+
+// Points the documents folder at a folder of the test's own through the
+// desktop's user-dirs file.
+class SaveDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        documents = root.filePath("Documents");
+        ASSERT_TRUE(QDir().mkpath(documents));
+        pointDocumentsAt(documents);
+        dialog.SetTitle("Save material parameters");
+        dialog.SetFilter("Text file (*.txt)|*.txt");
+        dialog.SetDefaultExt("txt");
+        dialog.SetFileName(TSaveDialog::DocumentsFilePath("Material.txt"));
+    }
+
+    void TearDown() override
+    {
+        if (savedConfigHome.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", savedConfigHome);
+    }
+
+    void pointDocumentsAt(const QString& folder)
+    {
+        const QString config = root.filePath("config");
+        ASSERT_TRUE(QDir().mkpath(config));
+        QFile dirs(config + "/user-dirs.dirs");
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + QFile::encodeName(folder) + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+    }
+
+    QByteArray savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+    QTemporaryDir root;
+    QString documents;
+    QWidget window;
+    TSaveDialog dialog{&window};
+};
+
+} // namespace
+
+TEST(SaveDialogFilter, EntriesAsTheDialogShowsThem)
+{
+    QWidget window;
+    TSaveDialog dialog(&window);
+    struct Case {
+        const char* filter;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"Text file (*.txt)|*.txt", {"Text file (*.txt)"}},
+        {"Text file|*.txt", {"Text file (*.txt)"}},
+        {"Logs|*.log;*.txt|All|*", {"Logs (*.log *.txt)", "All (*)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filter);
+        dialog.SetFilter(c.filter);
+        EXPECT_EQ(dialog.NameFilters(), c.shown);
+    }
+}
+
+TEST_F(SaveDialog, InitialNameIsInTheDocumentsFolder)
+{
+    EXPECT_EQ(dialog.FileName(), documents + "/Material.txt");
+
+    // No documents folder on disk: the home folder stands in.
+    pointDocumentsAt(root.filePath("Gone"));
+    EXPECT_EQ(TSaveDialog::DocumentsFilePath("Material.txt"), QDir::homePath() + "/Material.txt");
+}
+
+TEST_F(SaveDialog, OpensWithItsSettingsAndCancelKeepsTheName)
+{
+    Seen seen;
+    const bool confirmed = executeWith(dialog, [&](QFileDialog& fileDialog) {
+        seen = look(fileDialog);
+        fileDialog.reject();
+    });
+    EXPECT_FALSE(confirmed);
+    EXPECT_EQ(seen.title, "Save material parameters");
+    EXPECT_EQ(seen.nameFilters, QStringList{"Text file (*.txt)"});
+    EXPECT_EQ(seen.selectedNameFilter, "Text file (*.txt)");
+    EXPECT_EQ(seen.directory, documents);
+    EXPECT_EQ(seen.typedName, "Material.txt");
+    EXPECT_EQ(seen.defaultSuffix, "txt");
+    EXPECT_FALSE(seen.confirmsOverwrite);
+    EXPECT_TRUE(seen.savesFiles);
+    EXPECT_EQ(dialog.FileName(), documents + "/Material.txt");
+}
+
+// The chosen name is kept and offered by the next Execute.
+TEST_F(SaveDialog, ConfirmStoresTheNameWithTheDefaultExtension)
+{
+    ASSERT_TRUE(QDir().mkpath(root.filePath("Other")));
+    struct Case {
+        QString typed;
+        QString chosen;
+        QString offeredFolder;
+        QString offeredName;
+    };
+    const Case cases[] = {
+        {"Result", documents + "/Result.txt", documents, "Result.txt"},
+        {"Result.dat", documents + "/Result.dat", documents, "Result.dat"},
+        {root.filePath("Other/Copy"), root.filePath("Other/Copy.txt"), root.filePath("Other"),
+         "Copy.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialog.SetFileName(documents + "/Material.txt");
+        EXPECT_TRUE(executeWith(dialog, [&](QFileDialog& fileDialog) {
+            typeAndSave(fileDialog, c.typed);
+        }));
+        EXPECT_EQ(dialog.FileName(), c.chosen);
+
+        Seen next;
+        EXPECT_FALSE(executeWith(dialog, [&](QFileDialog& fileDialog) {
+            next = look(fileDialog);
+            fileDialog.reject();
+        }));
+        EXPECT_EQ(next.directory, c.offeredFolder);
+        EXPECT_EQ(next.typedName, c.offeredName);
+        EXPECT_EQ(dialog.FileName(), c.chosen);
+    }
+}
+
+TEST_F(SaveDialog, ExistingFileIsChosenWithoutAQuestion)
+{
+    const QString existing = documents + "/Existing.txt";
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\r\n");
+    }
+    QStringList unexpected;
+    EXPECT_TRUE(executeWith(
+        dialog, [&](QFileDialog& fileDialog) { typeAndSave(fileDialog, "Existing"); },
+        &unexpected));
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(", ").toStdString();
+    EXPECT_EQ(dialog.FileName(), existing);
+}
