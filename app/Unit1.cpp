@@ -155,7 +155,13 @@ void TForm1::BuildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     SetCaption(QStringLiteral("Material settings test"));
-    setFont(ControlFont());
+    setFont(ControlFont({{QStringLiteral("Ambient color"), 100},
+                         {QStringLiteral("Diffuse color"), 100},
+                         {QStringLiteral("Specular settings"), 154},
+                         {QStringLiteral("Emission color"), 100},
+                         {QStringLiteral("Shininess"), 45},
+                         {QString::fromLatin1(HeaderText), 101},
+                         {QStringLiteral("Save current material parameters to file"), 318 - 16}}));
     move(285, 96);
     resize(ClientWidth, ClientHeight);
     FAnchors = new TAnchorLayout(this);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -16,7 +17,7 @@ int TControlStyle::pixelMetric(PixelMetric Metric, const QStyleOption* Option, c
     return QProxyStyle::pixelMetric(Metric, Option, Widget);
 }
 
-QFont ControlFont()
+QFont ControlFont(const QList<TCaptionBox>& Captions)
 {
     static const char* const families[] = {"MS Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"};
     const QStringList available = QFontDatabase::families();
@@ -30,6 +31,16 @@ QFont ControlFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(11);
     font.setWeight(QFont::Normal);
+    auto fits = [&Captions](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        for (const TCaptionBox& caption : Captions)
+            if (metrics.horizontalAdvance(caption.Text) > caption.Width)
+                return false;
+        return true;
+    };
+    // Replacement fonts run wider than the one the layout was drawn with.
+    for (int stretch = 100; stretch >= 80 && !fits(font); stretch -= 2)
+        font.setStretch(stretch);
     return font;
 }
 

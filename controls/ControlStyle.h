@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QList>
+#include <QString>
 #include <QProxyStyle>
 
 // Small adaptations of the platform style: the slider thumb length is the
@@ -12,10 +14,16 @@ public:
                     const QWidget* Widget = nullptr) const override;
 };
 
+// A caption and the width of the box it must fit in.
+struct TCaptionBox {
+    QString Text;
+    int Width;
+};
+
 // The font of all labels and the button: "MS Sans Serif" at 11 pixels where
-// it exists, else the narrowest of the usual sans fonts at the same size, so
-// every caption fits its control.
-QFont ControlFont();
+// it exists, else a common sans font at the same size, narrowed just enough
+// that every caption fits its box.
+QFont ControlFont(const QList<TCaptionBox>& Captions);
 
 // The style every track bar is drawn with: the application's style with the
 // thumb length adapted. One instance per application.

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 
 #include "ControlStyle.h"
 
@@ -14,6 +15,11 @@ TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent)
     setTracking(true);
     setProperty("thumbLength", FThumbLength);
     setStyle(TrackBarStyle());
+    // A track bar shows its thumb on a plain track; styles that fill the
+    // track up to the thumb would fill it from the top, the largest value.
+    QPalette plain = palette();
+    plain.setColor(QPalette::Highlight, plain.color(QPalette::Midlight));
+    setPalette(plain);
 
     connect(this, &QAbstractSlider::valueChanged, this, [this] {
         FChangedDuringAction = true;

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+#include "ModalWatcher.h"
+#include "TestProgramDirectory.h"
+#include "Unit1.h"
+
+// A started main window in a program folder of its own, with or without the
+// shipped backdrop. Error boxes that come up while it starts are recorded and
+// closed; Probe runs while each is open.
+struct AppFixture : testing::Test {
+    void Start(bool WithBackground = true, std::function<void()> Probe = {})
+    {
+        ASSERT_TRUE(folder.isValid());
+        if (WithBackground)
+            ASSERT_TRUE(QFile::copy(QStringLiteral(SHIPPED_BACKGROUND), folder.filePath("Background.bmp")));
+        SetTestProgramDirectory(folder.path());
+        watcher = std::make_unique<TModalWatcher>(std::move(Probe));
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void TearDown() override
+    {
+        if (form && form->isVisible())
+            form->close();
+        form.reset();
+        watcher.reset();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<TModalWatcher> watcher;
+    std::unique_ptr<TForm1> form;
+};
+
+// Runs Click while a test drives the file dialog it opens: Answer gets the
+// dialog and either types a name and accepts or rejects.
+inline void WithFileDialog(const std::function<void()>& Click, const std::function<void(QFileDialog&)>& Answer)
+{
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!answered && dialog && dialog->isVisible()) {
+            answered = true;
+            QTimer::singleShot(0, dialog, [&Answer, dialog] { Answer(*dialog); });
+        }
+    });
+    poll.start();
+    Click();
+    EXPECT_TRUE(answered) << "no file dialog came up";
+}
+
+inline void TypeAndAccept(QFileDialog& Dialog, const QString& Name)
+{
+    auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(Name);
+    QMetaObject::invokeMethod(&Dialog, "accept");
+}
