@@ -1,0 +1,237 @@
+#include "AppFixture.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include "MaterialFile.h"
+#include "QtPrinters.h"
+#include "TLabel.h"
+#include "TMemo.h"
+#include "TSaveDialog.h"
+#include "TTrackBar.h"
+
+namespace {
+
+struct GroupView {
+    const char* name;
+    TTrackBar* sliders[4];
+    TLabel* labels[4];
+    const float* colour;
+};
+
+std::vector<GroupView> Groups(TForm1& f)
+{
+    return {
+        {"ambient", {f.TrackBar1, f.TrackBar2, f.TrackBar3, f.TrackBar4},
+         {f.Label9, f.Label11, f.Label12, f.Label13}, f.Material.Ambient},
+        {"diffuse", {f.TrackBar5, f.TrackBar6, f.TrackBar7, f.TrackBar8},
+         {f.Label17, f.Label16, f.Label15, f.Label14}, f.Material.Diffuse},
+        {"specular", {f.TrackBar9, f.TrackBar10, f.TrackBar11, f.TrackBar12},
+         {f.Label21, f.Label20, f.Label19, f.Label18}, f.Material.Specular},
+        {"emission", {f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16},
+         {f.Label25, f.Label24, f.Label23, f.Label22}, f.Material.Emission},
+    };
+}
+
+// Sliders, labels and material as a normal start leaves them.
+void ExpectStartState(TForm1& f)
+{
+    const int rgbPositions[4] = {203, 50, 255, 255};
+    const char* rgbLabels[4] = {"52", "205", "0", "0"};
+    const float rgbValues[4] = {52 / 255.0f, 205 / 255.0f, 0.0f, 0.0f};
+    int g = 0;
+    for (const GroupView& group : Groups(f)) {
+        for (int c = 0; c < 4; ++c) {
+            const bool alpha = c == 3;
+            EXPECT_EQ(group.sliders[c]->Position(), alpha ? 0 : rgbPositions[g]) << group.name << c;
+            EXPECT_EQ(group.labels[c]->text(), QString::fromLatin1(alpha ? "255" : rgbLabels[g])) << group.name << c;
+            EXPECT_EQ(group.colour[c], alpha ? 1.0f : rgbValues[g]) << group.name << c;
+        }
+        ++g;
+    }
+    EXPECT_EQ(f.TrackBar17->Position(), 128);
+    EXPECT_EQ(f.Label26->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.Material.Shininess, 0);
+    // The masters keep their layout positions.
+    EXPECT_EQ(f.TrackBar18->Position(), 203);
+    EXPECT_EQ(f.TrackBar19->Position(), 50);
+    EXPECT_EQ(f.TrackBar20->Position(), 255);
+    EXPECT_EQ(f.TrackBar21->Position(), 255);
+}
+
+const char* const StartFile =
+    "#This file contains values off all material parameters\r\n[Ambient]\r\n52\r\n52\r\n52\r\n255\r\n"
+    "[Diffuse]\r\n205\r\n205\r\n205\r\n255\r\n[Specular]\r\n0\r\n0\r\n0\r\n255\r\n[Shininess]\r\n0\r\n"
+    "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST_F(AppFixture, ShowPositionsTheSlidersFromTheMaterial)
+{
+    Start();
+    ExpectStartState(*form);
+}
+
+TEST_F(AppFixture, ShowPositionsTheSlidersEvenWhenTheBackdropIsMissing)
+{
+    Start(false);
+    EXPECT_EQ(watcher->Texts.size(), 1);
+    ExpectStartState(*form);
+}
+
+TEST_F(AppFixture, SliderMovesRewriteTheirGroupAndLabels)
+{
+    Start();
+    TForm1& f = *form;
+    struct Case {
+        const char* what;
+        TTrackBar* slider;
+        int position;
+        const float* component;
+        float value;
+        TLabel* label;
+        const char* text;
+    } cases[] = {
+        {"diffuse red top", f.TrackBar5, 0, &f.Material.Diffuse[0], 1.0f, f.Label17, "255"},
+        {"diffuse red bottom", f.TrackBar5, 255, &f.Material.Diffuse[0], 0.0f, f.Label17, "0"},
+        {"emission alpha bottom", f.TrackBar16, 255, &f.Material.Emission[3], 0.0f, f.Label22, "0"},
+        {"specular green middle", f.TrackBar10, 100, &f.Material.Specular[1], 155 / 255.0f, f.Label20, "155"},
+        {"clamped below", f.TrackBar2, -20, &f.Material.Ambient[1], 1.0f, f.Label11, "255"},
+    };
+    for (const Case& c : cases) {
+        c.slider->SetPosition(c.position);
+        EXPECT_EQ(*c.component, c.value) << c.what;
+        EXPECT_EQ(c.label->text(), QString::fromLatin1(c.text)) << c.what;
+    }
+
+    f.TrackBar17->SetPosition(0);
+    EXPECT_EQ(f.Material.Shininess, 128);
+    EXPECT_EQ(f.Label26->text(), QStringLiteral("128"));
+    f.TrackBar17->SetPosition(500);
+    EXPECT_EQ(f.TrackBar17->Position(), 128);
+    EXPECT_EQ(f.Material.Shininess, 0);
+    EXPECT_EQ(f.Label26->text(), QStringLiteral("0"));
+}
+
+TEST_F(AppFixture, AnAlphaMoveRewritesTheWholeColourWithTheSameRedGreenBlue)
+{
+    Start();
+    form->TrackBar4->SetPosition(55);
+    EXPECT_EQ(form->Material.Ambient[0], 52 / 255.0f);
+    EXPECT_EQ(form->Material.Ambient[2], 52 / 255.0f);
+    EXPECT_EQ(form->Material.Ambient[3], 200 / 255.0f);
+    EXPECT_EQ(form->Label13->text(), QStringLiteral("200"));
+    EXPECT_EQ(form->Material.Diffuse[0], 205 / 255.0f); // other colours untouched
+}
+
+TEST_F(AppFixture, MastersSetTheirGroupsRedGreenBlueOnlyWhereTheyMove)
+{
+    Start();
+    TForm1& f = *form;
+    QSignalSpy red(f.TrackBar1, &TTrackBar::Change), green(f.TrackBar2, &TTrackBar::Change),
+        blue(f.TrackBar3, &TTrackBar::Change), alpha(f.TrackBar4, &TTrackBar::Change);
+
+    f.TrackBar18->SetPosition(100); // stands in for the user's move
+    EXPECT_EQ(red.count() + green.count() + blue.count(), 3);
+    EXPECT_EQ(alpha.count(), 0);
+    for (TTrackBar* s : {f.TrackBar1, f.TrackBar2, f.TrackBar3})
+        EXPECT_EQ(s->Position(), 100);
+    for (TLabel* l : {f.Label9, f.Label11, f.Label12})
+        EXPECT_EQ(l->text(), QStringLiteral("155"));
+    EXPECT_EQ(f.Material.Ambient[1], 155 / 255.0f);
+    EXPECT_EQ(f.Material.Ambient[3], 1.0f);
+    EXPECT_EQ(f.Label13->text(), QStringLiteral("255"));
+
+    // The group already stands where the master is: no update at all.
+    red.clear(), green.clear(), blue.clear();
+    emit f.TrackBar18->Change();
+    EXPECT_EQ(red.count() + green.count() + blue.count(), 0);
+
+    // One slider already there: only the other two update.
+    f.TrackBar6->SetPosition(30);
+    QSignalSpy dRed(f.TrackBar5, &TTrackBar::Change), dGreen(f.TrackBar6, &TTrackBar::Change),
+        dBlue(f.TrackBar7, &TTrackBar::Change);
+    f.TrackBar19->SetPosition(30);
+    EXPECT_EQ(dRed.count(), 1);
+    EXPECT_EQ(dGreen.count(), 0);
+    EXPECT_EQ(dBlue.count(), 1);
+    EXPECT_EQ(f.Material.Diffuse[2], 225 / 255.0f);
+
+    // A colour slider never moves its master.
+    f.TrackBar13->SetPosition(7);
+    EXPECT_EQ(f.TrackBar21->Position(), 255);
+}
+
+TEST_F(AppFixture, EveryValueOnALabelIsTheNumberExported)
+{
+    Start();
+    for (int k = 0; k <= 255; ++k) {
+        form->TrackBar9->SetPosition(255 - k);
+        ASSERT_EQ(form->Label21->text(), QString::number(k));
+        ASSERT_EQ(materialFileLines(form->Material).at(12), QString::number(k)) << k;
+    }
+}
+
+TEST_F(AppFixture, SaveWritesTheMaterialFileThroughTheDialog)
+{
+    Start();
+    const QString target = folder.filePath("first.txt");
+    WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
+    EXPECT_EQ(ReadAll(target), QByteArray(StartFile));
+    EXPECT_EQ(ReadAll(target).size(), 183);
+    EXPECT_EQ(form->Memo1->Lines(), materialFileLines(form->Material));
+    EXPECT_EQ(form->SaveDialog1->FileName(), target);
+
+    // Twice gives the same file; over a longer file nothing of it survives.
+    QFile longer(folder.filePath("longer.txt"));
+    ASSERT_TRUE(longer.open(QIODevice::WriteOnly));
+    longer.write(QByteArray(4000, 'x'));
+    longer.close();
+    for (int i = 0; i < 2; ++i)
+        WithFileDialog([&] { form->Button1->click(); },
+                       [&](QFileDialog& d) { TypeAndAccept(d, longer.fileName()); });
+    EXPECT_EQ(ReadAll(longer.fileName()), QByteArray(StartFile));
+
+    // A name typed without an extension gets ".txt".
+    WithFileDialog([&] { form->Button1->click(); },
+                   [&](QFileDialog& d) { TypeAndAccept(d, folder.filePath("plain")); });
+    EXPECT_EQ(ReadAll(folder.filePath("plain.txt")), QByteArray(StartFile));
+    EXPECT_TRUE(watcher->Texts.isEmpty());
+}
+
+TEST_F(AppFixture, CancelWritesNothingAndLeavesTheTextListAlone)
+{
+    Start();
+    form->Memo1->Append(QStringLiteral("earlier"));
+    const QStringList before = form->Memo1->Lines();
+    WithFileDialog([&] { form->Button1->click(); }, [](QFileDialog& d) { d.reject(); });
+    EXPECT_EQ(form->Memo1->Lines(), before);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("Background.bmp")});
+}
+
+TEST_F(AppFixture, AFailedSaveIsShownWhileTheViewKeepsTurning)
+{
+    float turnedWhileOpen = 0;
+    Start();
+    watcher = std::make_unique<TModalWatcher>([&] {
+        const float z = form->RotationZ;
+        QTest::qWait(200);
+        turnedWhileOpen = form->RotationZ - z;
+    });
+    QTest::keyPress(form->windowHandle(), Qt::Key_D);
+    const QString target = folder.filePath("no/such/folder/m.txt");
+    WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
+    QTRY_COMPARE_WITH_TIMEOUT(watcher->Texts.size(), 1, 5000);
+    EXPECT_EQ(watcher->Texts[0], QStringLiteral("Cannot create file %1.").arg(target));
+    EXPECT_GT(turnedWhileOpen, 2.0f);
+    EXPECT_FALSE(QFile::exists(target));
+    // The program runs on, the material as it was.
+    ExpectStartState(*form);
+    EXPECT_EQ(form->Memo1->Lines().size(), 23);
+}
