@@ -1,0 +1,116 @@
+#pragma once
+
+#include "GLView.h"
+
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A GL view for tests: a native window that is never shown, with a
+// compatibility-profile context made current and handed to the view's
+// handles, so the view's own render-state and projection functions act on it.
+// Frames are read from the back buffer before any swap.
+class TTestGLView {
+public:
+    TTestGLView(int Width, int Height)
+    {
+        QSurfaceFormat Format;
+        Format.setRenderableType(QSurfaceFormat::OpenGL);
+        Format.setProfile(QSurfaceFormat::CompatibilityProfile);
+        Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+        Format.setRedBufferSize(8);
+        Format.setGreenBufferSize(8);
+        Format.setBlueBufferSize(8);
+        Format.setAlphaBufferSize(0);
+        Format.setDepthBufferSize(24);
+
+        Window = std::make_unique<QWindow>();
+        Window->setSurfaceType(QSurface::OpenGLSurface);
+        Window->setFormat(Format);
+        Window->resize(Width, Height);
+        Window->create();
+
+        Context = std::make_unique<QOpenGLContext>();
+        Context->setFormat(Format);
+        if (!Context->create() || Context->isOpenGLES() || !Context->makeCurrent(Window.get()))
+            return;
+        GLWindow = Window.get();
+        GLDeviceContext = Window.get();
+        GLRenderContext = Context.get();
+        Ready = true;
+    }
+
+    ~TTestGLView()
+    {
+        if (GLRenderContext == Context.get()) {
+            GLRenderContext = nullptr;
+            GLDeviceContext = nullptr;
+            GLWindow = nullptr;
+        }
+        Context->doneCurrent();
+    }
+
+    bool IsReady() const { return Ready; }
+    QOpenGLContext* context() const { return Context.get(); }
+
+    // What FormShow does for a fresh view: fixed state with the identity
+    // model-view matrix (so the light lands in eye space), then the projection.
+    void Reset(int Width, int Height)
+    {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        SetFixedRenderState();
+        SetViewportAndProjection(Width, Height);
+    }
+
+private:
+    std::unique_ptr<QWindow> Window;
+    std::unique_ptr<QOpenGLContext> Context;
+    bool Ready = false;
+};
+
+struct TRgb {
+    int r, g, b;
+};
+
+// Back buffer contents, rows from the bottom as GL counts them.
+class TFrame {
+public:
+    static TFrame ReadBack(int Width, int Height)
+    {
+        TFrame F;
+        F.Width = Width;
+        F.Height = Height;
+        F.Bytes.resize(static_cast<size_t>(Width) * Height * 4);
+        glFinish();
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, F.Bytes.data());
+        return F;
+    }
+
+    TRgb At(int x, int y) const
+    {
+        const std::uint8_t* P = &Bytes[(static_cast<size_t>(y) * Width + x) * 4];
+        return {P[0], P[1], P[2]};
+    }
+    bool IsWhite(int x, int y) const
+    {
+        const TRgb c = At(x, y);
+        return c.r == 255 && c.g == 255 && c.b == 255;
+    }
+    bool IsBlack(int x, int y) const
+    {
+        const TRgb c = At(x, y);
+        return c.r == 0 && c.g == 0 && c.b == 0;
+    }
+
+    int Width = 0, Height = 0;
+    std::vector<std::uint8_t> Bytes;
+};
