@@ -4,13 +4,16 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPointer>
+#include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
 
 int TControlStyle::pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const
 {
-    if (Metric == PM_SliderLength && Widget) {
-        const QVariant length = Widget->property("thumbLength");
+    // Some styles ask without naming the widget; the option still knows it.
+    const QObject* slider = Widget ? Widget : (Option ? Option->styleObject : nullptr);
+    if (Metric == PM_SliderLength && slider) {
+        const QVariant length = slider->property("thumbLength");
         if (length.isValid())
             return length.toInt();
     }

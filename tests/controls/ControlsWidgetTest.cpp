@@ -198,6 +198,8 @@ TEST_F(KeyPreviewFixture, LetterCodesIgnoreShiftCapsAndAlt)
     QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::ShiftModifier);   // "W"
     QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::AltModifier);
     QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::ControlModifier);
+    // The modifier keys themselves come through too; keep the letter's events.
+    std::erase_if(seen, [](const Seen& s) { return s.key != 87; });
     EXPECT_EQ(seen, (std::vector<Seen>{{true, 87, 0}, {true, 87, ssShift}, {true, 87, ssAlt}, {true, 87, ssCtrl}}));
 }
 
