@@ -1,0 +1,172 @@
+// Cost of the drop geometry and of one frame. The GL cases need a display
+// (Xvfb will do): they draw into a native window that is never shown, with
+// the view's own render state and a 648 x 665 projection.
+
+#include "DropMesh.h"
+#include "GLView.h"
+#include "Material.h"
+#include "Scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Width = 648;
+constexpr int Height = 665;
+constexpr int VerticesPerDrop = 5640;
+
+void BM_DropMeshConstruct(benchmark::State& State)
+{
+    for (auto _ : State) {
+        TDropMesh Drop;
+        benchmark::DoNotOptimize(&Drop);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DropMeshConstruct);
+
+// The walk through the mesh alone, without GL: what Draw costs beyond its
+// GL calls.
+// It reads the three floats of each call, as GL does.
+struct TSummingSink {
+    float Sum = 0.0f;
+    void begin(unsigned Mode) { Sum += static_cast<float>(Mode); }
+    void normal(const float* N) { Sum += N[0] + N[1] + N[2]; }
+    void vertex(const float* V) { Sum += V[0] + V[1] + V[2]; }
+    void end() {}
+};
+
+void BM_DropEmitWithoutGL(benchmark::State& State)
+{
+    const auto Drop = std::make_unique<TDropMesh>();
+    for (auto _ : State) {
+        TSummingSink Sink;
+        Drop->Emit(Sink);
+        benchmark::DoNotOptimize(Sink.Sum);
+        benchmark::ClobberMemory();
+    }
+    State.SetItemsProcessed(State.iterations() * VerticesPerDrop);
+}
+BENCHMARK(BM_DropEmitWithoutGL);
+
+// Present only when a GL view could be had.
+std::unique_ptr<QWindow> Window;
+std::unique_ptr<QOpenGLContext> Context;
+
+bool MakeView()
+{
+    QSurfaceFormat Format;
+    Format.setRenderableType(QSurfaceFormat::OpenGL);
+    Format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    Format.setRedBufferSize(8);
+    Format.setGreenBufferSize(8);
+    Format.setBlueBufferSize(8);
+    Format.setDepthBufferSize(24);
+
+    Window = std::make_unique<QWindow>();
+    Window->setSurfaceType(QSurface::OpenGLSurface);
+    Window->setFormat(Format);
+    Window->resize(Width, Height);
+    Window->create();
+    Context = std::make_unique<QOpenGLContext>();
+    Context->setFormat(Format);
+    if (!Context->create() || Context->isOpenGLES() || !Context->makeCurrent(Window.get()))
+        return false;
+    GLWindow = Window.get();
+    GLDeviceContext = Window.get();
+    GLRenderContext = Context.get();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    SetFixedRenderState();
+    SetViewportAndProjection(Width, Height);
+    return true;
+}
+
+// One drop where drop 1 of the frame sits. Arg 1 waits for the GPU after
+// each drop; arg 0 measures submission only (the rendering then overlaps
+// later iterations).
+void BM_DropDraw(benchmark::State& State)
+{
+    const auto Drop = std::make_unique<TDropMesh>();
+    const bool Finish = State.range(0) != 0;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0.0f, -2.0f, -8.0f);
+    ApplyMaterial(TMaterial());
+    for (auto _ : State) {
+        Drop->Draw();
+        if (Finish)
+            glFinish();
+    }
+    glFinish();
+    State.SetItemsProcessed(State.iterations() * VerticesPerDrop);
+}
+
+// One whole frame: clear, backdrop, four drops. Arg as above. The frame
+// turns a little each time, as it does while a key is held.
+void BM_RenderFrame(benchmark::State& State)
+{
+    const auto Drop = std::make_unique<TDropMesh>();
+    const TMaterial Material;
+    const bool Finish = State.range(0) != 0;
+    float Angle = 0.0f;
+    for (auto _ : State) {
+        RenderFrame(Material, Angle, Angle, 0, *Drop);
+        if (Finish)
+            glFinish();
+        Angle += 1.0f;
+    }
+    glFinish();
+    State.SetItemsProcessed(State.iterations() * (4 * VerticesPerDrop + 4));
+}
+
+// DrawScene as the tick calls it, with the wait: adds the view check and
+// the swap (which a window that is not on screen skips).
+void BM_DrawScene(benchmark::State& State)
+{
+    const auto Drop = std::make_unique<TDropMesh>();
+    const TMaterial Material;
+    float Angle = 0.0f;
+    for (auto _ : State) {
+        DrawScene(Material, Angle, Angle, 0, *Drop);
+        glFinish();
+        Angle += 1.0f;
+    }
+    State.SetItemsProcessed(State.iterations() * (4 * VerticesPerDrop + 4));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication App(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (MakeView()) {
+        benchmark::RegisterBenchmark("BM_DropDraw", BM_DropDraw)->ArgName("finish")->Arg(0)->Arg(1);
+        benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->ArgName("finish")->Arg(0)->Arg(1);
+        benchmark::RegisterBenchmark("BM_DrawScene", BM_DrawScene);
+    } else {
+        std::fprintf(stderr, "no desktop GL context: GL benchmarks left out\n");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    GLRenderContext = nullptr;
+    GLDeviceContext = nullptr;
+    GLWindow = nullptr;
+    // Before the application goes.
+    Context->doneCurrent();
+    Context.reset();
+    Window.reset();
+    return 0;
+}
