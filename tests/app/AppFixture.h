@@ -23,16 +23,17 @@
 struct AppFixture : testing::Test {
     void Start(bool WithBackground = true, std::function<void()> Probe = {})
     {
-        ASSERT_TRUE(folder.isValid());
+        // Non-fatal checks only: the window must exist for the test body.
+        EXPECT_TRUE(folder.isValid());
         if (WithBackground)
-            ASSERT_TRUE(QFile::copy(QStringLiteral(SHIPPED_BACKGROUND), folder.filePath("Background.bmp")));
+            EXPECT_TRUE(QFile::copy(QStringLiteral(SHIPPED_BACKGROUND), folder.filePath("Background.bmp")));
         SetTestProgramDirectory(folder.path());
         watcher = std::make_unique<TModalWatcher>(std::move(Probe));
         form = std::make_unique<TForm1>();
         form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     void TearDown() override
