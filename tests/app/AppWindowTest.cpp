@@ -277,3 +277,51 @@ TEST_F(AppFixture, MissingBackgroundIsReportedOnceBeforeTheWindowAppearsAndTheRe
     EXPECT_EQ(form->Label9->text(), QStringLiteral("52"));
     EXPECT_EQ(form->Label26->text(), QStringLiteral("0"));
 }
+
+TEST_F(AppFixture, ResizeStormKeepsViewportAndProjectionInStep)
+{
+    Start();
+    const int heights[] = {681, 400, 40, 17, 16, 15, 9, 2, 1, 0, 1, 100, 681, 1000};
+    const int widths[] = {992, 1200, 700, 344, 343, 100, 20};
+    const qreal ratio = form->Panel3D->devicePixelRatioF();
+    for (int i = 0; i < 2000; ++i) {
+        form->resize(widths[i % std::size(widths)], heights[i % std::size(heights)]);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        ASSERT_GE(form->Panel3D->height(), 1) << i;
+        ASSERT_EQ(viewport[2], qRound(form->Panel3D->width() * ratio)) << i;
+        ASSERT_EQ(viewport[3], qRound(form->Panel3D->height() * ratio)) << i;
+        GLdouble projection[16] = {};
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        for (double v : projection)
+            ASSERT_TRUE(std::isfinite(v)) << i;
+    }
+    // Still drawing afterwards.
+    form->resize(992, 681);
+    form->Timer1Timer(form->Timer1);
+    EXPECT_TRUE(GLViewIsCurrent());
+}
+
+TEST_F(AppFixture, ClosingWhileAnErrorBoxIsOpenStopsTheTicksAndExitsWithZero)
+{
+    Start();
+    QTest::keyPress(form->windowHandle(), Qt::Key_D);
+    bool releasedDuringBox = false;
+    watcher = std::make_unique<TModalWatcher>([&] {
+        QTest::qWait(100);
+        form->close();
+        releasedDuringBox = GLRenderContext == nullptr && !form->Timer1->isActive();
+    });
+    int exitCode = -1;
+    QTimer::singleShot(0, form.get(), [&] {
+        WithFileDialog([&] { form->Button1->click(); },
+                       [&](QFileDialog& d) { TypeAndAccept(d, folder.filePath("missing/m.txt")); });
+    });
+    exitCode = QApplication::exec();
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(watcher->Texts.size(), 1);
+    EXPECT_TRUE(releasedDuringBox);
+    const float z = form->RotationZ;
+    QTest::qWait(100);
+    EXPECT_EQ(form->RotationZ, z);
+}
