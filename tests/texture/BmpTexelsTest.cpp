@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cstdlib>
 #include <functional>
@@ -344,6 +345,28 @@ TEST(BmpDecode, FirstTexelIsBottomLeftPixel)
     EXPECT_EQ(t.Rgba[t.Rgba.size() - 4], qRed(topRight));
     EXPECT_EQ(t.Rgba[t.Rgba.size() - 3], qGreen(topRight));
     EXPECT_EQ(t.Rgba[t.Rgba.size() - 2], qBlue(topRight));
+}
+
+// The picture the program ships: taken by the decoder, not a power of two,
+// and the right way up (red mark top left, green ground at the bottom).
+TEST(BmpDecode, ShippedBackgroundIsValidAndUpright)
+{
+    QFile file(MS_BACKGROUND_FILE);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << MS_BACKGROUND_FILE;
+    EXPECT_LT(file.size(), 1024 * 1024);
+    const TBmpTexels t = DecodeBmpTexels(file);
+    ASSERT_GT(t.Width, 0);
+    ASSERT_GT(t.Height, 0);
+    EXPECT_NE(t.Width & (t.Width - 1), 0);
+    const auto texel = [&](int X, int Y) { return &t.Rgba[(std::size_t(t.Width) * (t.Height - 1 - Y) + X) * 4]; };
+    const std::uint8_t* topLeft = texel(1, 1);
+    EXPECT_GT(topLeft[0], 2 * topLeft[1]);
+    EXPECT_GT(topLeft[0], 2 * topLeft[2]);
+    const std::uint8_t* bottomMiddle = texel(t.Width / 2 + 5, t.Height - 5);
+    EXPECT_GT(bottomMiddle[1], bottomMiddle[0]);
+    EXPECT_GT(bottomMiddle[1], bottomMiddle[2]);
+    for (std::size_t i = 3; i < t.Rgba.size(); i += 4)
+        ASSERT_EQ(t.Rgba[i], 255);
 }
 
 // Files that are no picture, or claim more than they hold.
