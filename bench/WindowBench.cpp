@@ -1,0 +1,374 @@
+// The real main window, run as the program runs it: start-up up to the first
+// presented frame, then 10 s of the live event loop with the 25 ms tick.
+// Needs an X display (Xvfb will do) and Background.bmp in the program folder
+// (build/bin, where this program lands too, so the window finds the shipped
+// image the way material-settings does).
+//
+// Ticks are timed from outside the window's code: an event filter on Timer1
+// sees the timer event before QTimer turns it into timeout(), and a slot
+// connected after the window's own connection runs once Timer1Timer (with
+// its buffer swap) has returned.
+
+#include "GLView.h"
+#include "ProgramDirectory.h"
+#include "Scene.h"
+#include "TextureLoader.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWindow>
+
+#include <GL/gl.h>
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double MeasureSeconds = 10.0;
+
+// Boot-time clock: the one /proc/self/stat's starttime is counted on.
+double NowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_BOOTTIME, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double ProcessStartMs()
+{
+    std::ifstream stat("/proc/self/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The command name may hold spaces; fields are counted after its ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos)
+        return -1.0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    // Field 3 (state) is the first after ')'; starttime is field 22.
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
+    unsigned long long startTicks = 0;
+    if (!(rest >> startTicks))
+        return -1.0;
+    return startTicks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double RssMiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double CpuMs(int Who)
+{
+    rusage usage{};
+    getrusage(Who, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Nearest-rank percentile.
+double Percentile(std::vector<double> Values, double P)
+{
+    if (Values.empty())
+        return 0.0;
+    std::sort(Values.begin(), Values.end());
+    std::size_t rank = static_cast<std::size_t>(P / 100.0 * Values.size() + 0.999999);
+    rank = std::clamp<std::size_t>(rank, 1, Values.size());
+    return Values[rank - 1];
+}
+
+double Mean(const std::vector<double>& Values)
+{
+    return Values.empty() ? 0.0 : std::accumulate(Values.begin(), Values.end(), 0.0) / Values.size();
+}
+
+// Watches the tick and the first exposure of the window.
+class TTickProbe : public QObject {
+public:
+    double FirstExposeMs = -1.0;
+    double FirstFrameMs = -1.0;   // end of the first tick after the exposure
+    double FirstFrameTickMs = 0;  // how long that tick took
+    int TicksBeforeFirstFrame = 0;
+    bool Measuring = false;
+    std::vector<double> Starts;    // tick starts while measuring
+    std::vector<double> Durations; // tick handler durations while measuring
+    QWindow* TopLevel = nullptr;
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Timer && Watched == Form1->Timer1) {
+            FTickStart = NowMs();
+        } else if (Event->type() == QEvent::Expose && FirstExposeMs < 0 && Watched == TopLevel
+                   && TopLevel->isExposed()) {
+            FirstExposeMs = NowMs();
+        }
+        return false;
+    }
+
+    void TickDone()
+    {
+        const double end = NowMs();
+        if (FirstFrameMs < 0) {
+            if (FirstExposeMs < 0 || FTickStart < FirstExposeMs) {
+                ++TicksBeforeFirstFrame;
+                return;
+            }
+            FirstFrameMs = end;
+            FirstFrameTickMs = end - FTickStart;
+            return;
+        }
+        if (Measuring) {
+            Starts.push_back(FTickStart);
+            Durations.push_back(end - FTickStart);
+        }
+    }
+
+private:
+    double FTickStart = 0.0;
+};
+
+void Row(const char* Name, double Value, const char* Unit, const char* Goal = "")
+{
+    std::printf("  %-50s %9.2f %-5s %s\n", Name, Value, Unit, Goal);
+}
+
+// The steps of FormShow, called one by one in its order on a fresh window
+// of a fresh process, so each gets its cold cost. FormShow itself offers no
+// seam between its steps; this copy of its sequence exists only to weigh
+// them. Prints one "name<TAB>ms" line per step.
+int ShowParts(int argc, char* argv[])
+{
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    (void)argc;
+    TForm1 window;
+    std::vector<std::pair<const char*, double>> parts;
+    window.OnShow = [&](QObject* Sender) {
+        auto timed = [&](const char* Name, auto&& Step) {
+            const double t = NowMs();
+            Step();
+            parts.emplace_back(Name, NowMs() - t);
+        };
+        timed("PrepareGLPanel", [&] { PrepareGLPanel(window.Panel3D); });
+        timed("CreateGLContext", [&] { CreateGLContext(window.Panel3D); });
+        timed("SetFixedRenderState", [&] { SetFixedRenderState(); });
+        timed("Panel3DResize", [&] { window.Panel3DResize(Sender); });
+        timed("LoadTexture", [&] {
+            window.BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp"));
+        });
+        timed("SetSlidersFromMaterial", [&] { window.SetSlidersFromMaterial(); });
+    };
+    window.show();
+    // The first frame on this context: llvmpipe compiles its shaders here.
+    const double t = NowMs();
+    DrawScene(window.Material, window.RotationX, window.RotationZ, window.BackgroundTexture, window.Drop);
+    glFinish();
+    parts.emplace_back("first DrawScene + glFinish", NowMs() - t);
+    window.close();
+    for (const auto& [name, ms] : parts)
+        std::printf("%s\t%.3f\n", name, ms);
+    return 0;
+}
+
+// Runs this program again in the parts mode and prints its lines as rows.
+void PrintShowParts()
+{
+    std::printf("FormShow's steps, timed one by one in a second process\n");
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        std::printf("  (own path unknown)\n");
+        return;
+    }
+    const std::string command = std::string("'") + self + "' --show-parts 2>/dev/null";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) {
+        std::printf("  (could not start)\n");
+        return;
+    }
+    char name[64];
+    double ms = 0;
+    while (std::fscanf(child, "%63[^\t\n]\t%lf\n", name, &ms) == 2) {
+        const std::string label = std::string("  ") + name;
+        Row(label.c_str(), ms, "ms");
+    }
+    pclose(child);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const double mainEntry = NowMs(); // first thing
+    const double processStart = ProcessStartMs();
+    if (argc > 1 && std::string(argv[1]) == "--show-parts")
+        return ShowParts(argc, argv);
+
+    int qtArgc = argc > 0 ? 1 : 0;
+    QApplication application(qtArgc, argv);
+    const double appMade = NowMs();
+
+    const QString background = ProgramDirectory() + QStringLiteral("/Background.bmp");
+    if (!QFileInfo::exists(background)) {
+        // The window would stop at its error box; nothing to measure then.
+        std::fprintf(stderr, "WindowBench: %s not found; build the assets first\n", qPrintable(background));
+        return 2;
+    }
+
+    const double formStart = NowMs();
+    TForm1 window;
+    const double formMade = NowMs();
+
+    TTickProbe probe;
+    window.Timer1->installEventFilter(&probe);
+    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&probe] { probe.TickDone(); });
+
+    // FormShow runs inside show(); wrapped here to tell it from the rest of
+    // what show() does (native window creation, layout, mapping).
+    double formShowStart = 0, formShowEnd = 0;
+    auto formShow = window.OnShow;
+    window.OnShow = [&](QObject* Sender) {
+        formShowStart = NowMs();
+        formShow(Sender);
+        formShowEnd = NowMs();
+    };
+
+    // The top-level native window exists once show() has created it; its
+    // first expose comes from the event loop, so the filter is in place in
+    // time when it is installed right after show().
+    const double showStart = NowMs();
+    window.show();
+    const double showEnd = NowMs();
+    probe.TopLevel = window.windowHandle();
+    if (probe.TopLevel)
+        probe.TopLevel->installEventFilter(&probe);
+
+    double rssAtStart = 0, cpuStart = 0, guiCpuStart = 0, measureStart = 0;
+    double rssAtEnd = 0, cpuEnd = 0, guiCpuEnd = 0, measureEnd = 0;
+    double texLoadMs = -1, renderMs = -1, finishMs = -1, swapMs = -1;
+    bool startedMeasuring = false;
+
+    QTimer stopper;
+    stopper.setTimerType(Qt::PreciseTimer);
+    stopper.setSingleShot(true);
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        probe.Measuring = false;
+        measureEnd = NowMs();
+        cpuEnd = CpuMs(RUSAGE_SELF);
+        guiCpuEnd = CpuMs(RUSAGE_THREAD);
+        rssAtEnd = RssMiB();
+
+        // Where a tick's time goes, outside the timer: the frame's GL calls,
+        // the wait for llvmpipe to rasterise them, and the swap. The view is
+        // still current; the window's own state is drawn.
+        if (GLViewIsCurrent()) {
+            constexpr int Frames = 50;
+            double render = 0, finish = 0, swap = 0;
+            for (int i = 0; i < Frames; ++i) {
+                const double a = NowMs();
+                RenderFrame(window.Material, window.RotationX, window.RotationZ, window.BackgroundTexture,
+                            window.Drop);
+                const double b = NowMs();
+                glFinish();
+                const double c = NowMs();
+                SwapGLBuffers();
+                const double d = NowMs();
+                render += b - a;
+                finish += c - b;
+                swap += d - c;
+            }
+            renderMs = render / Frames;
+            finishMs = finish / Frames;
+            swapMs = swap / Frames;
+
+            // The texture load again (file now in the page cache), deleted at once.
+            const double t = NowMs();
+            GLuint name = LoadTexture(background);
+            glFinish();
+            texLoadMs = NowMs() - t;
+            glDeleteTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, window.BackgroundTexture);
+        }
+        window.close(); // FormClose releases the view; the loop then ends
+    });
+
+    // Measurement starts with the tick after the first frame.
+    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
+        if (startedMeasuring || probe.FirstFrameMs < 0)
+            return;
+        startedMeasuring = true;
+        rssAtStart = RssMiB();
+        cpuStart = CpuMs(RUSAGE_SELF);
+        guiCpuStart = CpuMs(RUSAGE_THREAD);
+        measureStart = NowMs();
+        probe.Measuring = true;
+        stopper.start(static_cast<int>(MeasureSeconds * 1000));
+    });
+
+    const int code = application.exec();
+
+    const std::size_t ticks = probe.Starts.size();
+    std::vector<double> intervals;
+    for (std::size_t i = 1; i < ticks; ++i)
+        intervals.push_back(probe.Starts[i] - probe.Starts[i - 1]);
+    const double seconds = (measureEnd - measureStart) / 1e3;
+    const bool haveStart = processStart >= 0;
+    const double origin = haveStart ? processStart : mainEntry;
+
+    std::printf("\nWindowBench: the real TForm1, %s\n", qPrintable(background));
+    std::printf("  %-50s %9s %-5s %s\n", "measure", "value", "unit", "goal");
+    std::printf("Start-up (from %s)\n", haveStart ? "process start, /proc/self/stat, 10 ms resolution"
+                                                  : "main entry");
+    if (haveStart)
+        Row("process start -> main", mainEntry - processStart, "ms");
+    Row("QApplication construction", appMade - mainEntry, "ms");
+    Row("TForm1 construction (layout, Drop)", formMade - formStart, "ms");
+    Row("show(): FormShow (GL context, texture, sliders)", formShowEnd - formShowStart, "ms");
+    Row("show(): the rest (native windows, map)", (showEnd - showStart) - (formShowEnd - formShowStart), "ms");
+    Row("show() end -> first expose", probe.FirstExposeMs - showEnd, "ms");
+    Row("first expose -> first frame presented", probe.FirstFrameMs - probe.FirstExposeMs, "ms");
+    Row("  of which the first tick itself", probe.FirstFrameTickMs, "ms");
+    Row("  ticks handled before the expose", probe.TicksBeforeFirstFrame, "");
+    Row("start -> first presented frame", probe.FirstFrameMs - origin, "ms", "< 300");
+    std::printf("Running (%.2f s of the event loop)\n", seconds);
+    Row("ticks handled", static_cast<double>(ticks), "");
+    Row("ticks per second", seconds > 0 ? ticks / seconds : 0, "1/s", "40");
+    Row("interval between ticks, mean", Mean(intervals), "ms", "25");
+    Row("interval between ticks, 95th percentile", Percentile(intervals, 95), "ms", "<= 27");
+    Row("interval between ticks, max", intervals.empty() ? 0 : *std::max_element(intervals.begin(), intervals.end()),
+        "ms");
+    Row("tick handler, mean", Mean(probe.Durations), "ms");
+    Row("tick handler, 95th percentile", Percentile(probe.Durations, 95), "ms");
+    Row("process CPU per tick (all threads)", ticks ? (cpuEnd - cpuStart) / ticks : 0, "ms");
+    Row("GUI thread CPU per tick", ticks ? (guiCpuEnd - guiCpuStart) / ticks : 0, "ms");
+    Row("process CPU load", seconds > 0 ? (cpuEnd - cpuStart) / (seconds * 10.0) : 0, "%");
+    Row("RSS after start", rssAtStart, "MiB");
+    Row("RSS after the run", rssAtEnd, "MiB");
+    std::printf("One frame taken apart (50 frames after the run)\n");
+    Row("RenderFrame (GL calls queued)", renderMs, "ms");
+    Row("glFinish (llvmpipe rasterises)", finishMs, "ms");
+    Row("SwapGLBuffers", swapMs, "ms");
+    Row("LoadTexture again, warm cache", texLoadMs, "ms");
+    std::fflush(stdout);
+    PrintShowParts();
+    std::fflush(stdout);
+
+    const bool ok = code == 0 && ticks > 0 && probe.FirstFrameMs >= 0;
+    return ok ? 0 : 1;
+}
