@@ -1,0 +1,31 @@
+#include "AppFixture.h"
+
+#include <QPushButton>
+
+#include "GLView.h"
+#include "QtPrinters.h"
+#include "TLabel.h"
+
+// Run with the window system's OpenGL support switched off, so the view
+// cannot be created: the rest of the window must still work.
+TEST_F(AppFixture, WithoutOpenGLTheFailureIsShownAndTheRestOfTheWindowWorks)
+{
+    Start();
+    ASSERT_EQ(watcher->Texts.size(), 1);
+    EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The 3D view could not be created: ")))
+        << watcher->Texts[0].toStdString();
+    EXPECT_FALSE(GLViewIsCurrent());
+    EXPECT_EQ(form->BackgroundTexture, 0u);
+    EXPECT_EQ(form->Label9->text(), QStringLiteral("52")); // sliders were still positioned
+
+    // Ticks, resizes and saving go on without a view.
+    QTest::keyPress(form->windowHandle(), Qt::Key_D);
+    QTRY_VERIFY_WITH_TIMEOUT(form->RotationZ >= 3.0f, 2000);
+    form->resize(700, 300);
+    const QString target = folder.filePath("m.txt");
+    WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_EQ(watcher->Texts.size(), 1);
+    form->close();
+    EXPECT_FALSE(form->Timer1->isActive());
+}
