@@ -26,7 +26,8 @@ faults=0
 fault() { echo "FAULT: $*" >&2; faults=$((faults + 1)); }
 die() { echo "FAULT: $*" >&2; exit 1; }
 
-rm -rf "$work" && mkdir -p "$work" || die "cannot make $work"
+rm -rf "$work"
+mkdir -p "$work" || die "cannot make $work"
 work=$(realpath "$work")
 
 progdir=$libdir/material-settings
