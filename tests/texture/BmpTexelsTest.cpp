@@ -233,6 +233,7 @@ QRgb OneBitColour(int X, int Y) { return DarkLight[OneBit.At(X, Y)]; }
 
 const TGoodCase GoodCases[] = {
     {"Palette1Bit", [] { return Indexed(13, 3, 1, DarkLight, OneBit); }, 13, 3, OneBitColour},
+    {"Palette1BitTopDown", [] { return Indexed(13, 3, 1, DarkLight, OneBit, true); }, 13, 3, OneBitColour},
     {"Palette1BitLightEntryFirst",
      [] {
          return Indexed(13, 3, 1, {DarkLight[1], DarkLight[0]},
@@ -247,6 +248,8 @@ const TGoodCase GoodCases[] = {
      },
      13, 3, OneBitColour},
     {"Palette4Bit", [] { return Indexed(5, 3, 4, Palette16(), FourBit); }, 5, 3,
+     [](int x, int y) { return Palette16()[FourBit.At(x, y)]; }},
+    {"Palette4BitTopDown", [] { return Indexed(5, 3, 4, Palette16(), FourBit, true); }, 5, 3,
      [](int x, int y) { return Palette16()[FourBit.At(x, y)]; }},
     {"Palette4BitShortTable",
      [] {
