@@ -39,9 +39,9 @@ constexpr quint32 CompressionRle8 = 1;
 constexpr quint32 CompressionRle4 = 2;
 constexpr quint32 CompressionBitFields = 3;
 
-// An RLE pair of two bytes gives at most 255 pixels. A file that would need
-// far more than that per byte is not a picture, and is turned away before the
-// image is allocated.
+// A two-byte RLE run gives at most 255 pixels. Twice that per byte leaves
+// room for jumps and early line ends, and still turns away a small file that
+// claims a huge picture before the image is allocated.
 constexpr qint64 RlePixelsPerByte = 256;
 
 struct TBmpLayout {
