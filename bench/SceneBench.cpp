@@ -9,10 +9,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "HiddenGLContext.h"
+
 #include <QGuiApplication>
-#include <QOpenGLContext>
 #include <QSurfaceFormat>
-#include <QWindow>
 
 #include <GL/gl.h>
 
@@ -60,32 +60,14 @@ void BM_DropEmitWithoutGL(benchmark::State& State)
 BENCHMARK(BM_DropEmitWithoutGL);
 
 // Present only when a GL view could be had.
-std::unique_ptr<QWindow> Window;
-std::unique_ptr<QOpenGLContext> Context;
+std::unique_ptr<THiddenGLContext> View;
 
 bool MakeView()
 {
-    QSurfaceFormat Format;
-    Format.setRenderableType(QSurfaceFormat::OpenGL);
-    Format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-    Format.setRedBufferSize(8);
-    Format.setGreenBufferSize(8);
-    Format.setBlueBufferSize(8);
-    Format.setDepthBufferSize(24);
-
-    Window = std::make_unique<QWindow>();
-    Window->setSurfaceType(QSurface::OpenGLSurface);
-    Window->setFormat(Format);
-    Window->resize(Width, Height);
-    Window->create();
-    Context = std::make_unique<QOpenGLContext>();
-    Context->setFormat(Format);
-    if (!Context->create() || Context->isOpenGLES() || !Context->makeCurrent(Window.get()))
+    View = std::make_unique<THiddenGLContext>(Width, Height);
+    if (!View->IsCurrent())
         return false;
-    GLWindow = Window.get();
-    GLDeviceContext = Window.get();
-    GLRenderContext = Context.get();
+    View->AttachToView();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     SetFixedRenderState();
@@ -161,12 +143,6 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    GLRenderContext = nullptr;
-    GLDeviceContext = nullptr;
-    GLWindow = nullptr;
-    // Before the application goes.
-    Context->doneCurrent();
-    Context.reset();
-    Window.reset();
+    View.reset(); // before the application goes
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "BmpBuilder.h"
 #include "BmpTexels.h"
-#include "TextureGLContext.h"
+#include "HiddenGLContext.h"
 #include "TextureLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         return 1;
     QTemporaryDir scratch;
     Scratch = &scratch;
-    TTextureGLContext gl;
+    THiddenGLContext gl;
     if (!gl.IsCurrent()) {
         std::fprintf(stderr, "no desktop OpenGL context\n");
         return 1;

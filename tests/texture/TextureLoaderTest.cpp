@@ -4,7 +4,7 @@
 
 #include "BmpBuilder.h"
 #include "BmpTexels.h"
-#include "TextureGLContext.h"
+#include "HiddenGLContext.h"
 #include "TextureLoader.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +83,7 @@ bool IsPowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
 
 class TextureLoader : public testing::Test {
 protected:
-    static void SetUpTestSuite() { GL = new TTextureGLContext; }
+    static void SetUpTestSuite() { GL = new THiddenGLContext; }
     static void TearDownTestSuite()
     {
         delete GL;
@@ -108,11 +108,11 @@ protected:
         return file.fileName();
     }
 
-    static TTextureGLContext* GL;
+    static THiddenGLContext* GL;
     QTemporaryDir Dir;
 };
 
-TTextureGLContext* TextureLoader::GL = nullptr;
+THiddenGLContext* TextureLoader::GL = nullptr;
 
 TEST_F(TextureLoader, UploadsTheTexelsIntoANewTextureLeftBoundWithTexturingOff)
 {

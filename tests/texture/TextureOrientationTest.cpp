@@ -7,7 +7,7 @@
 #include "GLView.h"
 #include "Material.h"
 #include "Scene.h"
-#include "TextureGLContext.h"
+#include "HiddenGLContext.h"
 #include "TextureLoader.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ const QRgb TopLeft = qRgb(255, 0, 0), TopRight = qRgb(0, 255, 0), BottomLeft = q
 // so the view's own state and projection functions act on it.
 class TViewHandles {
 public:
-    explicit TViewHandles(const TTextureGLContext& GL)
+    explicit TViewHandles(const THiddenGLContext& GL)
     {
         GLWindow = GL.Surface();
         GLDeviceContext = GL.Surface();
@@ -60,7 +60,7 @@ testing::AssertionResult ColourNear(const std::vector<std::uint8_t>& Frame, int 
 
 TEST(TextureOrientation, BackdropShowsThePictureUprightAndMirrored)
 {
-    TTextureGLContext gl(ViewSize, ViewSize);
+    THiddenGLContext gl(ViewSize, ViewSize);
     ASSERT_TRUE(gl.IsCurrent()) << "no desktop OpenGL context";
     TViewHandles handles(gl);
 

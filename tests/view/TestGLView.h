@@ -1,63 +1,22 @@
 #pragma once
 
 #include "GLView.h"
-
-#include <QOpenGLContext>
-#include <QSurfaceFormat>
-#include <QWindow>
+#include "HiddenGLContext.h"
 
 #include <GL/gl.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-// A GL view for tests: a native window that is never shown, with a
-// compatibility-profile context made current and handed to the view's
-// handles, so the view's own render-state and projection functions act on it.
-// Frames are read from the back buffer before any swap.
+// A GL view for tests: a hidden context handed to the view's handles, so the
+// view's own render-state and projection functions act on it. Frames are read
+// from the back buffer before any swap.
 class TTestGLView {
 public:
-    TTestGLView(int Width, int Height)
-    {
-        QSurfaceFormat Format;
-        Format.setRenderableType(QSurfaceFormat::OpenGL);
-        Format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        Format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-        Format.setRedBufferSize(8);
-        Format.setGreenBufferSize(8);
-        Format.setBlueBufferSize(8);
-        Format.setAlphaBufferSize(0);
-        Format.setDepthBufferSize(24);
+    TTestGLView(int Width, int Height) : Hidden(Width, Height) { Hidden.AttachToView(); }
 
-        Window = std::make_unique<QWindow>();
-        Window->setSurfaceType(QSurface::OpenGLSurface);
-        Window->setFormat(Format);
-        Window->resize(Width, Height);
-        Window->create();
-
-        Context = std::make_unique<QOpenGLContext>();
-        Context->setFormat(Format);
-        if (!Context->create() || Context->isOpenGLES() || !Context->makeCurrent(Window.get()))
-            return;
-        GLWindow = Window.get();
-        GLDeviceContext = Window.get();
-        GLRenderContext = Context.get();
-        Ready = true;
-    }
-
-    ~TTestGLView()
-    {
-        if (GLRenderContext == Context.get()) {
-            GLRenderContext = nullptr;
-            GLDeviceContext = nullptr;
-            GLWindow = nullptr;
-        }
-        Context->doneCurrent();
-    }
-
-    bool IsReady() const { return Ready; }
-    QOpenGLContext* context() const { return Context.get(); }
+    bool IsReady() const { return Hidden.IsCurrent(); }
+    QOpenGLContext* context() const { return Hidden.GLContext(); }
 
     // What FormShow does for a fresh view: fixed state with the identity
     // model-view matrix (so the light lands in eye space), then the projection.
@@ -70,9 +29,7 @@ public:
     }
 
 private:
-    std::unique_ptr<QWindow> Window;
-    std::unique_ptr<QOpenGLContext> Context;
-    bool Ready = false;
+    THiddenGLContext Hidden;
 };
 
 struct TRgb {

@@ -6,12 +6,15 @@
 
 #include <memory>
 
-// A GL context for loading textures outside the program: a native window that
-// is never shown, with a compatibility-profile context made current on it.
-// Pictures drawn into it are read from the back buffer, before any swap.
-class TTextureGLContext {
+#include "GLView.h"
+
+// A GL context outside the program's window, for tests and benchmarks: a
+// native window that is never shown, with a compatibility-profile context
+// made current on it. Pictures drawn into it are read from the back buffer,
+// before any swap.
+class THiddenGLContext {
 public:
-    explicit TTextureGLContext(int Width = 64, int Height = 64)
+    explicit THiddenGLContext(int Width = 64, int Height = 64)
     {
         QSurfaceFormat format;
         format.setRenderableType(QSurfaceFormat::OpenGL);
@@ -20,6 +23,7 @@ public:
         format.setRedBufferSize(8);
         format.setGreenBufferSize(8);
         format.setBlueBufferSize(8);
+        format.setAlphaBufferSize(0);
         format.setDepthBufferSize(24);
 
         Window = std::make_unique<QWindow>();
@@ -33,15 +37,34 @@ public:
         Current = Context->create() && !Context->isOpenGLES() && Context->makeCurrent(Window.get());
     }
 
-    ~TTextureGLContext()
+    ~THiddenGLContext()
     {
+        if (GLRenderContext == Context.get()) {
+            GLRenderContext = nullptr;
+            GLDeviceContext = nullptr;
+            GLWindow = nullptr;
+        }
         if (Current)
             Context->doneCurrent();
     }
 
+    THiddenGLContext(const THiddenGLContext&) = delete;
+    THiddenGLContext& operator=(const THiddenGLContext&) = delete;
+
     bool IsCurrent() const { return Current && QOpenGLContext::currentContext() == Context.get(); }
     QWindow* Surface() const { return Window.get(); }
     QOpenGLContext* GLContext() const { return Context.get(); }
+
+    // Hands the context to the view's handles, so the view's own render-state
+    // and projection functions act on it. Undone by the destructor.
+    void AttachToView()
+    {
+        if (!Current)
+            return;
+        GLWindow = Window.get();
+        GLDeviceContext = Window.get();
+        GLRenderContext = Context.get();
+    }
 
 private:
     std::unique_ptr<QWindow> Window;
