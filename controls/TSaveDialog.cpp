@@ -12,6 +12,11 @@ TSaveDialog::TSaveDialog(QWidget* Parent)
 {
 }
 
+TSaveDialog::~TSaveDialog()
+{
+    delete FDialog; // null when its parent window went first
+}
+
 QStringList TSaveDialog::NameFilters() const
 {
     QStringList Result;
@@ -30,7 +35,10 @@ QStringList TSaveDialog::NameFilters() const
 
 bool TSaveDialog::Execute()
 {
-    QFileDialog Dialog(FParent, FTitle);
+    if (!FDialog)
+        FDialog = new QFileDialog(FParent);
+    QFileDialog& Dialog = *FDialog;
+    Dialog.setWindowTitle(FTitle);
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setFileMode(QFileDialog::AnyFile);
     Dialog.setOption(QFileDialog::DontConfirmOverwrite);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QFileDialog;
 class QWidget;
 
 // A modal save-file dialog. Uses the desktop's own dialog where there is one
@@ -15,6 +16,7 @@ class TSaveDialog : public QObject {
 public:
     // Parent is the window the dialog is modal over.
     explicit TSaveDialog(QWidget* Parent);
+    ~TSaveDialog() override;
 
     QString Title() const { return FTitle; }
     void SetTitle(const QString& Value) { FTitle = Value; }
@@ -45,6 +47,9 @@ public:
 
 private:
     QPointer<QWidget> FParent;
+    // One dialog for the life of the control: Qt keeps some memory for every
+    // file dialog it makes, so a new one per save would grow the process.
+    QPointer<QFileDialog> FDialog;
     QString FTitle;
     QString FFilter;
     QString FDefaultExt;
