@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include <malloc.h>
+
 #include <exception>
 
 #include "Dispatch.h"
@@ -7,6 +9,12 @@
 
 int main(int argc, char* argv[])
 {
+    // The view's buffers are reallocated on every resize. With glibc's
+    // sliding threshold they soon come from the heap instead of their own
+    // mappings, and the freed space stays with the process: a window resized
+    // now and then grew by megabytes an hour. A fixed threshold gives large
+    // blocks back to the system when they are freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The program takes no command line: Qt gets the program name only.
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication Application(qtArgc, argv);
