@@ -317,13 +317,13 @@ void TForm1::FormKeyUp(QObject*, std::uint16_t& Key, TShiftState)
 
 void TForm1::UpdateRotation()
 {
-    if (KeyDown['W'])
+    if (KeyDown[VK_W])
         RotationX = RotationX + 1.0f;
-    if (KeyDown['S'])
+    if (KeyDown[VK_S])
         RotationX = RotationX - 1.0f;
-    if (KeyDown['A'])
+    if (KeyDown[VK_A])
         RotationZ = RotationZ - 1.0f;
-    if (KeyDown['D'])
+    if (KeyDown[VK_D])
         RotationZ = RotationZ + 1.0f;
     if (RotationX > 360.0f)
         RotationX = RotationX - 360.0f;

@@ -14,6 +14,12 @@ using TShiftState = unsigned;
 // of the key-state table, so it changes nothing there.
 constexpr std::uint16_t NoVirtualKey = 0xFFFF;
 
+// The codes of the letter keys that turn the scene.
+constexpr std::uint16_t VK_W = 'W';
+constexpr std::uint16_t VK_S = 'S';
+constexpr std::uint16_t VK_A = 'A';
+constexpr std::uint16_t VK_D = 'D';
+
 // The virtual-key code of a Qt key: letters as their upper-case ASCII code
 // whatever Shift or Caps Lock, digits as ASCII, the common named keys as
 // their usual codes.
