@@ -45,23 +45,23 @@ TEST(ExportFile, RawDefaultsAndEnds)
               expectedLines({"51", "51", "51", "255"}, {"204", "204", "204", "255"},
                             {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
 
+    // Every colour slider at one position and the shininess slider at another.
+    const auto allSlidersAt = [](int colourPosition, int shininessPosition) {
+        TMaterial m;
+        for (float* colour : {m.Ambient, m.Diffuse, m.Specular, m.Emission})
+            for (int i = 0; i < 4; ++i)
+                colour[i] = SliderScale::componentFromPosition(colourPosition);
+        m.Shininess = SliderScale::shininessFromPosition(shininessPosition);
+        return m;
+    };
+
     // Every slider at the top: full colours, shininess 128.
-    TMaterial top;
-    for (float* colour : {top.Ambient, top.Diffuse, top.Specular, top.Emission})
-        for (int i = 0; i < 4; ++i)
-            colour[i] = SliderScale::componentFromPosition(0);
-    top.Shininess = SliderScale::shininessFromPosition(0);
     const QStringList full{"255", "255", "255", "255"};
-    EXPECT_EQ(materialFileLines(top), expectedLines(full, full, full, "128", full));
+    EXPECT_EQ(materialFileLines(allSlidersAt(0, 0)), expectedLines(full, full, full, "128", full));
 
     // And at the bottom.
-    TMaterial bottom;
-    for (float* colour : {bottom.Ambient, bottom.Diffuse, bottom.Specular, bottom.Emission})
-        for (int i = 0; i < 4; ++i)
-            colour[i] = SliderScale::componentFromPosition(255);
-    bottom.Shininess = SliderScale::shininessFromPosition(128);
     const QStringList none{"0", "0", "0", "0"};
-    EXPECT_EQ(materialFileLines(bottom), expectedLines(none, none, none, "0", none));
+    EXPECT_EQ(materialFileLines(allSlidersAt(255, 128)), expectedLines(none, none, none, "0", none));
 }
 
 // Each colour lands on its own lines, in red, green, blue, alpha order.

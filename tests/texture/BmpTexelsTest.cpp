@@ -183,16 +183,21 @@ const std::vector<QRgb> RlePalette = {Unwritten, qRgb(255, 0, 0), qRgb(0, 255, 0
                                       qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(9, 9, 9)};
 const int Rle8Indices[4][6] = {{0, 0, 3, 3, 0, 0}, {0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2}, {1, 1, 1, 2, 3, 4}};
 
-TBmpFile Rle8File(QByteArray Stream, int Width = 6, int Height = 4)
+TBmpFile RleFile(int BitCount, int Compression, QByteArray Stream, int Width, int Height)
 {
     TBmpFile f;
     f.Width = Width;
     f.Height = Height;
-    f.BitCount = 8;
-    f.Compression = Rle8;
+    f.BitCount = BitCount;
+    f.Compression = Compression;
     f.Palette = RlePalette;
     f.Pixels = std::move(Stream);
     return f;
+}
+
+TBmpFile Rle8File(QByteArray Stream, int Width = 6, int Height = 4)
+{
+    return RleFile(8, Rle8, std::move(Stream), Width, Height);
 }
 
 const QByteArray Rle8Stream("\x03\x01" "\x00\x03\x02\x03\x04\x00" "\x00\x00"
@@ -207,14 +212,7 @@ const int Rle4Indices[2][5] = {{5, 4, 5, 0, 0}, {1, 2, 3, 4, 5}};
 
 TBmpFile Rle4File(QByteArray Stream, int Width = 5, int Height = 2)
 {
-    TBmpFile f;
-    f.Width = Width;
-    f.Height = Height;
-    f.BitCount = 4;
-    f.Compression = Rle4;
-    f.Palette = RlePalette;
-    f.Pixels = std::move(Stream);
-    return f;
+    return RleFile(4, Rle4, std::move(Stream), Width, Height);
 }
 
 const QByteArray Rle4Stream("\x00\x05\x12\x34\x50\x00" "\x00\x00" "\x03\x54" "\x00\x01", 12);
