@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a finished build tree, checks its control
-# fields and contents, and checks that `cmake --install --prefix` lays out the
-# same tree. Every fault found is printed; the exit status is 1 if any.
+# fields and contents, runs the distribution's checkers on it (lintian,
+# desktop-file-validate, appstreamcli), and checks that `cmake --install
+# --prefix` lays out the same tree. Every fault found is printed; the exit
+# status is 1 if any.
 #
 # check-package.sh --build DIR --work DIR --cmake CMAKE --cpack CPACK
-#                  --version X.Y.Z --libdir D --bindir D --datadir D
+#                  --version X.Y.Z --app-id ID
+#                  --libdir D --bindir D --datadir D --mandir D
 set -uo pipefail
 
 while [ $# -gt 0 ]; do
@@ -14,9 +17,11 @@ while [ $# -gt 0 ]; do
     --cmake) cmake=$2 ;;
     --cpack) cpack=$2 ;;
     --version) version=$2 ;;
+    --app-id) app_id=$2 ;;
     --libdir) libdir=$2 ;;
     --bindir) bindir=$2 ;;
     --datadir) datadir=$2 ;;
+    --mandir) mandir=$2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -33,8 +38,11 @@ work=$(realpath "$work")
 progdir=$libdir/material-settings
 exe=$progdir/material-settings
 link=$bindir/material-settings
-desktop=$datadir/applications/material-settings.desktop
+desktop=$datadir/applications/$app_id.desktop
+metainfo=$datadir/metainfo/$app_id.metainfo.xml
 icon=$datadir/icons/hicolor/scalable/apps/material-settings.svg
+docdir=$datadir/doc/material-settings
+manpage=$mandir/man1/material-settings.1.gz
 
 # desktop_key FILE KEY: the value of KEY in the [Desktop Entry] group.
 desktop_key() {
@@ -90,7 +98,7 @@ Type Application
 Name Material settings test
 Exec material-settings
 Icon material-settings
-Categories Graphics;Development;
+Categories Graphics;3DGraphics;
 Terminal false
 EOF
     # The entry must start something on PATH and name an icon that is there.
@@ -108,6 +116,27 @@ EOF
   else
     fault "$what: no icon $icon"
   fi
+  local size png
+  for size in 48 128 256; do
+    png=$datadir/icons/hicolor/${size}x$size/apps/material-settings.png
+    if [ -f "$root/$png" ]; then
+      file -b "$root/$png" | grep -q "^PNG image data, $size x $size," ||
+        fault "$what: $png is not a $size x $size PNG image: $(file -b "$root/$png")"
+    else
+      fault "$what: no icon $png"
+    fi
+  done
+
+  [ -f "$root/$metainfo" ] || fault "$what: no AppStream metadata $metainfo"
+  if [ -f "$root/$docdir/copyright" ]; then
+    [ "$(head -n 1 "$root/$docdir/copyright")" = \
+      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+      fault "$what: $docdir/copyright is not machine-readable"
+  else
+    fault "$what: no $docdir/copyright"
+  fi
+  gzip -t "$root/$docdir/changelog.gz" 2>/dev/null || fault "$what: no gzip file $docdir/changelog.gz"
+  gzip -t "$root/$manpage" 2>/dev/null || fault "$what: no gzip file $manpage"
 }
 
 # layout ROOT: every path under ROOT with its type (f file, l link, d folder).
@@ -154,7 +183,7 @@ grep -Eq "^-rw-r--r-- .* \./usr/$progdir/Background\.bmp\$" "$work/contents" ||
   fault "package: no ./usr/$progdir/Background.bmp"
 # Nothing of the build (libraries, headers, test programs) may come along.
 stray=$(awk '$1 !~ /^d/ { print $6 }' "$work/contents" |
-  grep -Ev "^\./usr/($progdir/|$link\$|$datadir/applications/|$datadir/icons/hicolor/|$datadir/doc/material-settings/)")
+  grep -Ev "^\./usr/($progdir/|$link\$|$desktop\$|$metainfo\$|$datadir/icons/hicolor/|$docdir/|$manpage\$)")
 [ -z "$stray" ] || fault "package: files outside the program's places: $stray"
 
 dpkg-deb -x "$deb" "$work/root" || die "dpkg-deb -x failed"
@@ -165,6 +194,27 @@ if [ -f "$work/root/usr/$exe" ]; then
     *"not stripped"* | *debug_info*) fault "package: $exe is not stripped: $kind" ;;
   esac
 fi
+
+# The distribution's own checks. lintian warns that it runs as root (as in CI)
+# on its standard error; that is no tag and does not change the verdict.
+if lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
+  :
+else
+  fault "package: lintian: $(cat "$work/lintian.log")"
+fi
+# The validator passes entries with hints (e.g. two main categories), so any
+# output is a fault.
+out=$(desktop-file-validate "$work/root/usr/$desktop" 2>&1) && [ -z "$out" ] ||
+  fault "package: desktop-file-validate: ${out:-failed}"
+# validate-tree also looks for the desktop entry and icon the metadata names.
+out=$(appstreamcli validate-tree --no-net "$work/root" 2>&1) ||
+  fault "package: appstreamcli validate-tree: $out"
+
+# Each release needs its entry in both histories.
+got=$(gzip -dc "$work/root/usr/$docdir/changelog.gz" 2>/dev/null | dpkg-parsechangelog -l - -S Version 2>/dev/null)
+[ "$got" = "$version" ] || fault "package: changelog.gz starts at version '$got', not '$version'"
+got=$(grep -o '<release version="[^"]*"' "$work/root/usr/$metainfo" 2>/dev/null | head -n 1 | cut -d '"' -f 2)
+[ "$got" = "$version" ] || fault "package: the newest release in $metainfo is '$got', not '$version'"
 
 diff <(layout "$work/install") <(layout "$work/root/usr") >"$work/layout.diff" ||
   fault "package and cmake --install differ (< install, > package): $(cat "$work/layout.diff")"
