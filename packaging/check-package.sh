@@ -197,11 +197,8 @@ fi
 
 # The distribution's own checks. lintian warns that it runs as root (as in CI)
 # on its standard error; that is no tag and does not change the verdict.
-if lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
-  :
-else
-  fault "package: lintian: $(cat "$work/lintian.log")"
-fi
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 ||
+  fault "package: lintian: $(grep -vx 'running with root privileges is not recommended!' "$work/lintian.log")"
 # The validator passes entries with hints (e.g. two main categories), so any
 # output is a fault.
 out=$(desktop-file-validate "$work/root/usr/$desktop" 2>&1) && [ -z "$out" ] ||
@@ -209,6 +206,12 @@ out=$(desktop-file-validate "$work/root/usr/$desktop" 2>&1) && [ -z "$out" ] ||
 # validate-tree also looks for the desktop entry and icon the metadata names.
 out=$(appstreamcli validate-tree --no-net "$work/root" 2>&1) ||
   fault "package: appstreamcli validate-tree: $out"
+
+# gzip keeps the file's time unless told not to (-n), and lintian only sees
+# a time after the changelog's date; bytes 4 to 7 of the header hold it.
+while read -r gz; do
+  [ "$(od -An -tu4 -j4 -N4 "$gz" | tr -d ' ')" = 0 ] || fault "package: ${gz#"$work/root"} has a time stamp"
+done < <(find "$work/root" -name '*.gz')
 
 # Each release needs its entry in both histories.
 got=$(gzip -dc "$work/root/usr/$docdir/changelog.gz" 2>/dev/null | dpkg-parsechangelog -l - -S Version 2>/dev/null)
