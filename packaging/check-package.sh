@@ -100,6 +100,7 @@ Exec material-settings
 Icon material-settings
 Categories Graphics;3DGraphics;
 Terminal false
+StartupWMClass material-settings
 EOF
     # The entry must start something on PATH and name an icon that is there.
     got=$(desktop_key "$entry" Exec)
