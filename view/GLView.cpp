@@ -1,4 +1,4 @@
-#include "GLView.h"
+#include "view/GLView.h"
 
 #include <QEvent>
 #include <QObject>
@@ -12,7 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "TPanel.h"
+#include "controls/TPanel.h"
 
 QWindow* GLWindow = nullptr;
 QSurface* GLDeviceContext = nullptr;

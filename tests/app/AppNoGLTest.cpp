@@ -1,10 +1,10 @@
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 #include <QPushButton>
 
-#include "GLView.h"
-#include "QtPrinters.h"
-#include "TLabel.h"
+#include "view/GLView.h"
+#include "tests/support/QtPrinters.h"
+#include "controls/TLabel.h"
 
 // Run with the window system's OpenGL support switched off, so the view
 // cannot be created: the rest of the window must still work.

@@ -1,7 +1,7 @@
-#include "DropMesh.h"
-#include "Material.h"
-#include "Scene.h"
-#include "TestGLView.h"
+#include "view/DropMesh.h"
+#include "material/Material.h"
+#include "view/Scene.h"
+#include "tests/view/TestGLView.h"
 
 #include <gtest/gtest.h>
 

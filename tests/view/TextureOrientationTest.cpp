@@ -2,13 +2,13 @@
 // loaded by LoadTexture and drawn by the frame with the view's fixed state and
 // projection, is seen upright and mirrored left to right.
 
-#include "BmpBuilder.h"
-#include "DropMesh.h"
-#include "GLView.h"
-#include "Material.h"
-#include "Scene.h"
-#include "HiddenGLContext.h"
-#include "TextureLoader.h"
+#include "tests/support/BmpBuilder.h"
+#include "view/DropMesh.h"
+#include "view/GLView.h"
+#include "material/Material.h"
+#include "view/Scene.h"
+#include "tests/support/HiddenGLContext.h"
+#include "view/TextureLoader.h"
 
 #include <gtest/gtest.h>
 
