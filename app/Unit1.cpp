@@ -147,6 +147,9 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 
 TForm1::~TForm1()
 {
+    // A window destroyed without a close (an error during start-up, a test)
+    // still leaves no GL object behind; after a close this does nothing.
+    ReleaseGLContext(BackgroundTexture);
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -293,7 +296,7 @@ void TForm1::FormClose(QObject*, TCloseAction&)
 {
     // No tick may run after the view is gone.
     Timer1->stop();
-    ReleaseGLContext();
+    ReleaseGLContext(BackgroundTexture);
 }
 
 void TForm1::Panel3DResize(QObject*)

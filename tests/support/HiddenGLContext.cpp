@@ -29,11 +29,8 @@ THiddenGLContext::THiddenGLContext(int Width, int Height)
 
 THiddenGLContext::~THiddenGLContext()
 {
-    if (GLRenderContext == Context.get()) {
-        GLRenderContext = nullptr;
-        GLDeviceContext = nullptr;
-        GLWindow = nullptr;
-    }
+    if (GLRenderContext == Context.get())
+        DetachGLContext();
     if (Current)
         Context->doneCurrent();
 }
@@ -42,7 +39,5 @@ void THiddenGLContext::AttachToView()
 {
     if (!Current)
         return;
-    GLWindow = Window.get();
-    GLDeviceContext = Window.get();
-    GLRenderContext = Context.get();
+    AttachGLContext(Window.get(), Context.get());
 }
