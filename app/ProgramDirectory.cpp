@@ -1,8 +1,22 @@
-#include "ProgramDirectory.h"
+#include "app/ProgramDirectory.h"
 
 #include <QCoreApplication>
 
+namespace {
+QString& chosenDirectory()
+{
+    static QString directory;
+    return directory;
+}
+} // namespace
+
 QString ProgramDirectory()
 {
-    return QCoreApplication::applicationDirPath();
+    const QString& chosen = chosenDirectory();
+    return chosen.isEmpty() ? QCoreApplication::applicationDirPath() : chosen;
+}
+
+void SetProgramDirectory(const QString& Directory)
+{
+    chosenDirectory() = Directory;
 }

@@ -1,25 +1,25 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QPushButton>
 #include <QTimer>
 
 #include <exception>
 
-#include "Anchors.h"
-#include "ColourGroups.h"
-#include "ControlStyle.h"
-#include "Dispatch.h"
-#include "GLView.h"
-#include "MaterialFile.h"
-#include "ProgramDirectory.h"
-#include "Scene.h"
-#include "SliderScale.h"
-#include "TLabel.h"
-#include "TMemo.h"
-#include "TPanel.h"
-#include "TSaveDialog.h"
-#include "TTrackBar.h"
-#include "TextureLoader.h"
+#include "controls/Anchors.h"
+#include "material/ColourGroups.h"
+#include "controls/ControlStyle.h"
+#include "controls/Dispatch.h"
+#include "view/GLView.h"
+#include "material/MaterialFile.h"
+#include "app/ProgramDirectory.h"
+#include "view/Scene.h"
+#include "material/SliderScale.h"
+#include "controls/TLabel.h"
+#include "controls/TMemo.h"
+#include "controls/TPanel.h"
+#include "controls/TSaveDialog.h"
+#include "controls/TTrackBar.h"
+#include "view/TextureLoader.h"
 
 TForm1* Form1 = nullptr;
 
@@ -147,6 +147,9 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 
 TForm1::~TForm1()
 {
+    // A window destroyed without a close (an error during start-up, a test)
+    // still leaves no GL object behind; after a close this does nothing.
+    ReleaseGLContext(BackgroundTexture);
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -293,7 +296,7 @@ void TForm1::FormClose(QObject*, TCloseAction&)
 {
     // No tick may run after the view is gone.
     Timer1->stop();
-    ReleaseGLContext();
+    ReleaseGLContext(BackgroundTexture);
 }
 
 void TForm1::Panel3DResize(QObject*)

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "DropMesh.h"
-#include "KeyCodes.h"
-#include "Material.h"
-#include "TForm.h"
+#include "view/DropMesh.h"
+#include "controls/KeyCodes.h"
+#include "material/Material.h"
+#include "controls/TForm.h"
 
 class QPushButton;
 class QTimer;

@@ -4,8 +4,8 @@
 
 #include <exception>
 
-#include "Dispatch.h"
-#include "Unit1.h"
+#include "controls/Dispatch.h"
+#include "app/Unit1.h"
 
 int main(int argc, char* argv[])
 {

@@ -3,10 +3,10 @@
 // file. The upload needs a display (Xvfb will do); it goes to a window that
 // is never shown. Peak memory is reported with each case.
 
-#include "BmpBuilder.h"
-#include "BmpTexels.h"
-#include "HiddenGLContext.h"
-#include "TextureLoader.h"
+#include "tests/support/BmpBuilder.h"
+#include "image/BmpTexels.h"
+#include "tests/support/HiddenGLContext.h"
+#include "view/TextureLoader.h"
 
 #include <benchmark/benchmark.h>
 

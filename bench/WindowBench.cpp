@@ -9,11 +9,11 @@
 // connected after the window's own connection runs once Timer1Timer (with
 // its buffer swap) has returned.
 
-#include "GLView.h"
-#include "ProgramDirectory.h"
-#include "Scene.h"
-#include "TextureLoader.h"
-#include "Unit1.h"
+#include "view/GLView.h"
+#include "app/ProgramDirectory.h"
+#include "view/Scene.h"
+#include "view/TextureLoader.h"
+#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Anchors.h"
+#include "controls/Anchors.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "ControlStyle.h"
+#include "controls/ControlStyle.h"
 
 #include <QApplication>
 #include <QFontDatabase>

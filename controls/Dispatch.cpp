@@ -1,4 +1,4 @@
-#include "Dispatch.h"
+#include "controls/Dispatch.h"
 
 #include <QApplication>
 #include <QMessageBox>

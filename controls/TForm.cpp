@@ -1,4 +1,4 @@
-#include "TForm.h"
+#include "controls/TForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QWindow>
 
-#include "Dispatch.h"
+#include "controls/Dispatch.h"
 
 TForm::TForm(QWidget* Parent) : QWidget(Parent)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "KeyCodes.h"
+#include "controls/KeyCodes.h"
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 

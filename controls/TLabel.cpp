@@ -1,4 +1,4 @@
-#include "TLabel.h"
+#include "controls/TLabel.h"
 
 TLabel::TLabel(QWidget* Parent) : QLabel(Parent)
 {

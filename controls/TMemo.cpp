@@ -1,4 +1,4 @@
-#include "TMemo.h"
+#include "controls/TMemo.h"
 
 #include <QSaveFile>
 #include <QTextCursor>

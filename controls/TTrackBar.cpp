@@ -1,10 +1,10 @@
-#include "TTrackBar.h"
+#include "controls/TTrackBar.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
 
-#include "ControlStyle.h"
+#include "controls/ControlStyle.h"
 
 TTrackBar::TTrackBar(QWidget* Parent) : QSlider(Qt::Vertical, Parent)
 {

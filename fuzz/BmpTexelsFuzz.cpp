@@ -2,7 +2,7 @@
 // or throws its one message. Crashes, leaks, out-of-bounds access and
 // undefined behaviour are caught by the sanitizers.
 
-#include "BmpTexels.h"
+#include "image/BmpTexels.h"
 
 #include <QByteArray>
 #include <QtGlobal>

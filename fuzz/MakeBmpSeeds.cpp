@@ -3,7 +3,7 @@
 //
 //     MakeBmpSeeds FOLDER
 
-#include "BmpBuilder.h"
+#include "tests/support/BmpBuilder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ColourGroups.h"
+#include "material/ColourGroups.h"
 
-#include "SliderScale.h"
+#include "material/SliderScale.h"
 
 #include <utility>
 

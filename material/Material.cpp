@@ -1,4 +1,4 @@
-#include "Material.h"
+#include "material/Material.h"
 
 TMaterial::TMaterial()
     : Ambient{0.2f, 0.2f, 0.2f, 1.0f},

@@ -1,6 +1,6 @@
-#include "MaterialFile.h"
+#include "material/MaterialFile.h"
 
-#include "SliderScale.h"
+#include "material/SliderScale.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Material.h"
+#include "material/Material.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "DropMesh.h"
+#include "view/DropMesh.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "GLView.h"
+#include "view/GLView.h"
 
 #include <QEvent>
 #include <QObject>
@@ -10,9 +10,10 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
-#include "TPanel.h"
+#include "controls/TPanel.h"
 
 QWindow* GLWindow = nullptr;
 QSurface* GLDeviceContext = nullptr;
@@ -27,8 +28,13 @@ const TPixelFormatRequest GLPixelFormat = {
 
 namespace {
 
-// The widget that embeds GLWindow in the panel, kept the panel's size.
+// The widget that embeds GLWindow in the panel, kept the panel's size. It
+// owns GLWindow; the panel owns it until ReleaseGLContext takes it down.
 QWidget* GLContainer = nullptr;
+// The context CreateGLContext made, owned here so that no path leaks it;
+// GLRenderContext is the handle the rest of the view uses. Empty while a
+// lent context (AttachGLContext) is the view's.
+std::unique_ptr<QOpenGLContext> OwnedContext;
 
 class TFollowPanelSize : public QObject {
 public:
@@ -60,8 +66,26 @@ QSurfaceFormat SurfaceFormat(const TPixelFormatRequest& Request)
     return format;
 }
 
+void ReleaseView()
+{
+    if (GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext)
+        GLRenderContext->doneCurrent();
+    GLRenderContext = nullptr;
+    OwnedContext.reset();
+    GLDeviceContext = nullptr;
+    if (GLWindow)
+        GLWindow->destroy();
+    GLWindow = nullptr;
+    // The container owns the window; the panel would delete it only with the
+    // whole form.
+    delete GLContainer;
+    GLContainer = nullptr;
+}
+
+// Takes down what CreateGLContext had made before it failed.
 [[noreturn]] void ViewFailed(const char* What)
 {
+    ReleaseView();
     throw std::runtime_error(std::string("The 3D view could not be created: ") + What);
 }
 
@@ -110,17 +134,14 @@ void CreateGLContext(TPanel* Panel)
         ViewFailed("no native window with a suitable pixel format");
     GLDeviceContext = GLWindow;
 
-    auto* context = new QOpenGLContext();
+    auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(GLWindow->requestedFormat());
-    if (!context->create()) {
-        delete context;
+    if (!context->create())
         ViewFailed("no OpenGL rendering context");
-    }
-    if (context->isOpenGLES()) {
-        delete context;
+    if (context->isOpenGLES())
         ViewFailed("only OpenGL ES is available, not desktop OpenGL");
-    }
-    GLRenderContext = context;
+    OwnedContext = std::move(context);
+    GLRenderContext = OwnedContext.get();
     if (!GLRenderContext->makeCurrent(GLWindow))
         ViewFailed("the rendering context cannot be made current");
 }
@@ -176,15 +197,32 @@ void SetViewportAndProjection(int Width, int Height)
     glLoadIdentity();
 }
 
-void ReleaseGLContext()
+void ReleaseGLContext(GLuint& Texture)
 {
-    if (GLRenderContext)
-        GLRenderContext->doneCurrent();
-    delete GLRenderContext;
+    // The texture lives in the context: delete it while the context is there
+    // and current.
+    if (Texture != 0 && GLViewIsCurrent())
+        glDeleteTextures(1, &Texture);
+    Texture = 0;
+    if (!OwnedContext) {
+        DetachGLContext(); // a lent context is not ours to delete
+        return;
+    }
+    ReleaseView();
+}
+
+void AttachGLContext(QWindow* Window, QOpenGLContext* Context)
+{
+    GLWindow = Window;
+    GLDeviceContext = Window;
+    GLRenderContext = Context;
+}
+
+void DetachGLContext()
+{
     GLRenderContext = nullptr;
     GLDeviceContext = nullptr;
-    if (GLWindow)
-        GLWindow->destroy();
+    GLWindow = nullptr;
 }
 
 void SwapGLBuffers()

@@ -18,9 +18,12 @@ struct TPixelFormatRequest {
     int AccumBits;
 };
 
-// One view per process, so its handles are single file-scope values.
-extern QWindow* GLWindow;               // native child window covering the view panel
-extern QSurface* GLDeviceContext;       // the surface drawn into and swapped
+// One view per process, so its handles are single file-scope values. They
+// are null until CreateGLContext and again after ReleaseGLContext.
+extern QWindow* GLWindow; // native child window covering the view panel
+// What a device context is elsewhere: the drawable that frames are drawn into
+// and swapped on. Here it is GLWindow itself, as a QSurface.
+extern QSurface* GLDeviceContext;
 extern QOpenGLContext* GLRenderContext; // the rendering context, current on the GUI thread
 extern const TPixelFormatRequest GLPixelFormat;
 
@@ -28,7 +31,8 @@ extern const TPixelFormatRequest GLPixelFormat;
 // toolkit has nothing of its own to paint over the GL picture.
 void PrepareGLPanel(TPanel* Panel);
 // Creates the native GL window over the panel and a context on it, and makes
-// it current. Throws when no usable view can be had.
+// it current. Throws when no usable view can be had, after taking down
+// whatever it had made.
 void CreateGLContext(TPanel* Panel);
 // The render state and the light that hold for the whole run.
 void SetFixedRenderState();
@@ -36,8 +40,14 @@ void SetFixedRenderState();
 // pixels; the viewport itself is set in device pixels). No effect while there
 // is no context.
 void SetViewportAndProjection(int Width, int Height);
-// Unbind, delete the context, give back the surface.
-void ReleaseGLContext();
+// With the context current, deletes Texture (and sets it to 0); then unbinds,
+// deletes the context, gives back the surface and sets every handle to null.
+// Safe to call again, and without a view.
+void ReleaseGLContext(GLuint& Texture);
+// Lends the view a context made elsewhere (tests, benchmarks): the view's
+// functions act on it, and ReleaseGLContext or DetachGLContext only forget it.
+void AttachGLContext(QWindow* Window, QOpenGLContext* Context);
+void DetachGLContext();
 // Presents the back buffer of the view's window.
 void SwapGLBuffers();
 // True while the view's context exists and is current on this thread.

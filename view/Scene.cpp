@@ -1,6 +1,6 @@
-#include "Scene.h"
+#include "view/Scene.h"
 
-#include "GLView.h"
+#include "view/GLView.h"
 
 #include <GL/glu.h>
 

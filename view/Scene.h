@@ -2,8 +2,8 @@
 
 #include <GL/gl.h>
 
-#include "DropMesh.h"
-#include "Material.h"
+#include "view/DropMesh.h"
+#include "material/Material.h"
 
 // Front-face material, five calls.
 void ApplyMaterial(const TMaterial& Material);

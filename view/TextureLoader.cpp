@@ -1,6 +1,6 @@
-#include "TextureLoader.h"
+#include "view/TextureLoader.h"
 
-#include "BmpTexels.h"
+#include "image/BmpTexels.h"
 
 #include <GL/glu.h>
 

@@ -13,9 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "ModalWatcher.h"
-#include "TestProgramDirectory.h"
-#include "Unit1.h"
+#include "tests/support/ModalWatcher.h"
+#include "app/ProgramDirectory.h"
+#include "app/Unit1.h"
 
 // A started main window in a program folder of its own, with or without the
 // shipped backdrop. Error boxes that come up while it starts are recorded and
@@ -27,7 +27,7 @@ struct AppFixture : testing::Test {
         EXPECT_TRUE(folder.isValid());
         if (WithBackground)
             EXPECT_TRUE(QFile::copy(QStringLiteral(SHIPPED_BACKGROUND), folder.filePath("Background.bmp")));
-        SetTestProgramDirectory(folder.path());
+        SetProgramDirectory(folder.path());
         watcher = std::make_unique<TModalWatcher>(std::move(Probe));
         form = std::make_unique<TForm1>();
         form->show();

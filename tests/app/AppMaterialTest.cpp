@@ -1,14 +1,14 @@
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
 
-#include "MaterialFile.h"
-#include "QtPrinters.h"
-#include "TLabel.h"
-#include "TMemo.h"
-#include "TSaveDialog.h"
-#include "TTrackBar.h"
+#include "material/MaterialFile.h"
+#include "tests/support/QtPrinters.h"
+#include "controls/TLabel.h"
+#include "controls/TMemo.h"
+#include "controls/TSaveDialog.h"
+#include "controls/TTrackBar.h"
 
 namespace {
 

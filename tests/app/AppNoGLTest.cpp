@@ -1,10 +1,11 @@
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 #include <QPushButton>
 
-#include "GLView.h"
-#include "QtPrinters.h"
-#include "TLabel.h"
+#include "view/GLView.h"
+#include "tests/support/QtPrinters.h"
+#include "controls/TLabel.h"
+#include "controls/TPanel.h"
 
 // Run with the window system's OpenGL support switched off, so the view
 // cannot be created: the rest of the window must still work.
@@ -15,6 +16,11 @@ TEST_F(AppFixture, WithoutOpenGLTheFailureIsShownAndTheRestOfTheWindowWorks)
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The 3D view could not be created: ")))
         << watcher->Texts[0].toStdString();
     EXPECT_FALSE(GLViewIsCurrent());
+    // What the failed creation had made is gone again.
+    EXPECT_EQ(GLWindow, nullptr);
+    EXPECT_EQ(GLDeviceContext, nullptr);
+    EXPECT_EQ(GLRenderContext, nullptr);
+    EXPECT_EQ(form->Panel3D->findChild<QWidget*>(), nullptr);
     EXPECT_EQ(form->BackgroundTexture, 0u);
     EXPECT_EQ(form->Label9->text(), QStringLiteral("52")); // sliders were still positioned
 

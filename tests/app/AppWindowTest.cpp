@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "tests/app/AppFixture.h"
 
 #include <cmath>
 
@@ -8,13 +8,13 @@
 
 #include <GL/gl.h>
 
-#include "GLView.h"
-#include "MaterialFile.h"
-#include "QtPrinters.h"
-#include "TLabel.h"
-#include "TMemo.h"
-#include "TPanel.h"
-#include "TTrackBar.h"
+#include "view/GLView.h"
+#include "material/MaterialFile.h"
+#include "tests/support/QtPrinters.h"
+#include "controls/TLabel.h"
+#include "controls/TMemo.h"
+#include "controls/TPanel.h"
+#include "controls/TTrackBar.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <Qt>
 
-#include "Anchors.h"
-#include "Dispatch.h"
-#include "KeyCodes.h"
+#include "controls/Anchors.h"
+#include "controls/Dispatch.h"
+#include "controls/KeyCodes.h"
 
 TEST(ControlsLogic, ErrorTextGetsFullStopOnlyAfterCharactersSortingAfterDot)
 {

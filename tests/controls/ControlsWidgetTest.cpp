@@ -10,13 +10,12 @@
 #include <stdexcept>
 #include <vector>
 
-#include "Dispatch.h"
-#include "GLView.h"
-#include "ModalWatcher.h"
-#include "QtPrinters.h"
-#include "TForm.h"
-#include "TPanel.h"
-#include "TTrackBar.h"
+#include "controls/Dispatch.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/QtPrinters.h"
+#include "controls/TForm.h"
+#include "controls/TPanel.h"
+#include "controls/TTrackBar.h"
 
 namespace {
 
@@ -115,7 +114,7 @@ TEST_F(TrackBarFixture, TopIsPositionZeroAndTrackClickPagesTowardsTheClick)
     EXPECT_EQ(bar.focusPolicy() & Qt::TabFocus, 0);
 }
 
-TEST(ControlsWidget, PanelReportsEverySizeChangeAndGLPanelNeverDropsBelowOnePixel)
+TEST(ControlsWidget, PanelReportsEverySizeChange)
 {
     QWidget window;
     TPanel panel(&window);
@@ -129,14 +128,6 @@ TEST(ControlsWidget, PanelReportsEverySizeChangeAndGLPanelNeverDropsBelowOnePixe
     panel.resize(120, 101);
     panel.resize(120, 101); // same size: no event
     EXPECT_EQ(resized, 3);
-
-    PrepareGLPanel(&panel);
-    EXPECT_TRUE(panel.Caption().isEmpty());
-    EXPECT_EQ(panel.FrameWidth(), 0);
-    EXPECT_FALSE(panel.TabStop());
-    EXPECT_EQ(panel.Color(), QColor(Qt::black));
-    panel.resize(120, 0);
-    EXPECT_EQ(panel.height(), 1);
 }
 
 namespace {

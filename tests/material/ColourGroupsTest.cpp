@@ -1,6 +1,6 @@
-#include "ColourGroups.h"
-#include "MaterialFile.h"
-#include "SliderScale.h"
+#include "material/ColourGroups.h"
+#include "material/MaterialFile.h"
+#include "material/SliderScale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "MaterialFile.h"
-#include "SliderScale.h"
+#include "material/MaterialFile.h"
+#include "material/SliderScale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "SliderScale.h"
+#include "material/SliderScale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <QWindow>
 
 #include <memory>
-
-#include "GLView.h"
 
 // A GL context outside the program's window, for tests and benchmarks: a
 // native window that is never shown, with a compatibility-profile context
@@ -14,39 +11,8 @@
 // before any swap.
 class THiddenGLContext {
 public:
-    explicit THiddenGLContext(int Width = 64, int Height = 64)
-    {
-        QSurfaceFormat format;
-        format.setRenderableType(QSurfaceFormat::OpenGL);
-        format.setProfile(QSurfaceFormat::CompatibilityProfile);
-        format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
-        format.setRedBufferSize(8);
-        format.setGreenBufferSize(8);
-        format.setBlueBufferSize(8);
-        format.setAlphaBufferSize(0);
-        format.setDepthBufferSize(24);
-
-        Window = std::make_unique<QWindow>();
-        Window->setSurfaceType(QSurface::OpenGLSurface);
-        Window->setFormat(format);
-        Window->resize(Width, Height);
-        Window->create();
-
-        Context = std::make_unique<QOpenGLContext>();
-        Context->setFormat(format);
-        Current = Context->create() && !Context->isOpenGLES() && Context->makeCurrent(Window.get());
-    }
-
-    ~THiddenGLContext()
-    {
-        if (GLRenderContext == Context.get()) {
-            GLRenderContext = nullptr;
-            GLDeviceContext = nullptr;
-            GLWindow = nullptr;
-        }
-        if (Current)
-            Context->doneCurrent();
-    }
+    explicit THiddenGLContext(int Width = 64, int Height = 64);
+    ~THiddenGLContext();
 
     THiddenGLContext(const THiddenGLContext&) = delete;
     THiddenGLContext& operator=(const THiddenGLContext&) = delete;
@@ -57,14 +23,7 @@ public:
 
     // Hands the context to the view's handles, so the view's own render-state
     // and projection functions act on it. Undone by the destructor.
-    void AttachToView()
-    {
-        if (!Current)
-            return;
-        GLWindow = Window.get();
-        GLDeviceContext = Window.get();
-        GLRenderContext = Context.get();
-    }
+    void AttachToView();
 
 private:
     std::unique_ptr<QWindow> Window;

@@ -1,6 +1,6 @@
-#include "DropMesh.h"
-#include "DropRecorder.h"
-#include "TestGLView.h"
+#include "view/DropMesh.h"
+#include "tests/view/DropRecorder.h"
+#include "tests/view/TestGLView.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "DropMesh.h"
-#include "DropRecorder.h"
+#include "view/DropMesh.h"
+#include "tests/view/DropRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DropMesh.h"
+#include "view/DropMesh.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "DropMesh.h"
-#include "Material.h"
-#include "Scene.h"
-#include "TestGLView.h"
+#include "view/DropMesh.h"
+#include "material/Material.h"
+#include "view/Scene.h"
+#include "tests/view/TestGLView.h"
 
 #include <gtest/gtest.h>
 
@@ -389,11 +389,12 @@ TEST_F(SceneMaterial, DrawSceneNeedsTheViewsContext)
     };
 
     View->Reset(64, 64);
+    QWindow* const Window = GLWindow;
     QOpenGLContext* const Own = GLRenderContext;
     QOpenGLContext Other;
-    GLRenderContext = &Other; // some other context is the view's; ours stays current
+    AttachGLContext(Window, &Other); // some other context is the view's; ours stays current
     DrawScene(TMaterial(), 0, 0, 0, *Drop);
-    GLRenderContext = Own;
+    AttachGLContext(Window, Own);
     EXPECT_TRUE(ModelViewIsIdentity()) << "drew without the view's context";
 
     DrawScene(TMaterial(), 0, 0, 0, *Drop);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "GLView.h"
-#include "HiddenGLContext.h"
+#include "view/GLView.h"
+#include "tests/support/HiddenGLContext.h"
 
 #include <GL/gl.h>
 

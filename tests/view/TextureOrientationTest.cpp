@@ -2,13 +2,13 @@
 // loaded by LoadTexture and drawn by the frame with the view's fixed state and
 // projection, is seen upright and mirrored left to right.
 
-#include "BmpBuilder.h"
-#include "DropMesh.h"
-#include "GLView.h"
-#include "Material.h"
-#include "Scene.h"
-#include "HiddenGLContext.h"
-#include "TextureLoader.h"
+#include "tests/support/BmpBuilder.h"
+#include "view/DropMesh.h"
+#include "view/GLView.h"
+#include "material/Material.h"
+#include "view/Scene.h"
+#include "tests/support/HiddenGLContext.h"
+#include "view/TextureLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,24 +29,6 @@ constexpr int ViewSize = 200;
 const QRgb TopLeft = qRgb(255, 0, 0), TopRight = qRgb(0, 255, 0), BottomLeft = qRgb(0, 0, 255),
            BottomRight = qRgb(255, 255, 0);
 
-// Hands the test's context to the view's handles, as CreateGLContext would,
-// so the view's own state and projection functions act on it.
-class TViewHandles {
-public:
-    explicit TViewHandles(const THiddenGLContext& GL)
-    {
-        GLWindow = GL.Surface();
-        GLDeviceContext = GL.Surface();
-        GLRenderContext = GL.GLContext();
-    }
-    ~TViewHandles()
-    {
-        GLRenderContext = nullptr;
-        GLDeviceContext = nullptr;
-        GLWindow = nullptr;
-    }
-};
-
 testing::AssertionResult ColourNear(const std::vector<std::uint8_t>& Frame, int X, int Y, QRgb Expected)
 {
     const std::uint8_t* p = &Frame[(std::size_t(Y) * ViewSize + X) * 3];
@@ -62,7 +44,7 @@ TEST(TextureOrientation, BackdropShowsThePictureUprightAndMirrored)
 {
     THiddenGLContext gl(ViewSize, ViewSize);
     ASSERT_TRUE(gl.IsCurrent()) << "no desktop OpenGL context";
-    TViewHandles handles(gl);
+    gl.AttachToView();
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,8 +1,8 @@
 // The decoding step on its own: every BMP variant the loader reads, the
 // texel order and alpha, and the files it must turn away.
 
-#include "BmpBuilder.h"
-#include "BmpTexels.h"
+#include "tests/support/BmpBuilder.h"
+#include "image/BmpTexels.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // files larger than a given number of bytes: a full disk, in one process.
 //   SaveUnderLimit <file name> <limit in bytes>
 // Prints the error message, if any, and exits 1 on an error, 0 otherwise.
-#include "TMemo.h"
+#include "controls/TMemo.h"
 
 #include <QApplication>
 

@@ -1,5 +1,5 @@
-#include "MaterialFile.h"
-#include "TMemo.h"
+#include "material/MaterialFile.h"
+#include "controls/TMemo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TSaveDialog.h"
+#include "controls/TSaveDialog.h"
 
 #include <gtest/gtest.h>
 

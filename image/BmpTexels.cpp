@@ -1,4 +1,4 @@
-#include "BmpTexels.h"
+#include "image/BmpTexels.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -2,10 +2,10 @@
 // the files that give an error instead, without a texture and without
 // waiting.
 
-#include "BmpBuilder.h"
-#include "BmpTexels.h"
-#include "HiddenGLContext.h"
-#include "TextureLoader.h"
+#include "tests/support/BmpBuilder.h"
+#include "image/BmpTexels.h"
+#include "tests/support/HiddenGLContext.h"
+#include "view/TextureLoader.h"
 
 #include <gtest/gtest.h>
 
