@@ -90,13 +90,10 @@ bool temporaryNameTooLong(const QString& FileName)
 }
 
 // Where a new file put in place of this one by a rename cannot be made or
-// would not be the same file: its other names would keep the old content,
-// root saving a user's file would take it over, and a user may not rename
-// over a file of someone else's in a shared folder.
+// would not be the same file: its other names would keep the old content.
 bool replacementDoesNotFit(const QString& FileName, const struct stat& Target)
 {
-    return !S_ISREG(Target.st_mode) || Target.st_nlink > 1 || Target.st_uid != geteuid()
-        || temporaryNameTooLong(FileName);
+    return !S_ISREG(Target.st_mode) || Target.st_nlink > 1 || temporaryNameTooLong(FileName);
 }
 
 } // namespace
@@ -123,9 +120,10 @@ void TMemo::SaveToFile(const QString& FileName) const
         struct stat New {};
         if (::fstat(File.handle(), &New) != 0)
             throwCannotCreate(FileName);
-        // The new file would land in another group (a folder that hands out
-        // its own): keep the file by writing it in place.
-        if (New.st_ino != Old.st_ino && New.st_gid != Old.st_gid) {
+        // The new file would change hands: root saving a user's file would
+        // take it over, a user may not rename over someone else's file in a
+        // shared folder, and a folder may hand out a group of its own.
+        if (New.st_ino != Old.st_ino && (New.st_uid != Old.st_uid || New.st_gid != Old.st_gid)) {
             File.cancelWriting();
             writeInPlace(FileName, Bytes);
             return;

@@ -219,7 +219,7 @@ TEST_F(MemoInPlace, FileOfAnotherOwnerOrGroupKeepsThem)
         uid_t owner;
         gid_t group;
     };
-    const Case cases[] = {{Nobody, NoGroup}, {0, NoGroup}};
+    const Case cases[] = {{Nobody, 0}, {0, NoGroup}};
     const QString name = path("Material.txt");
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.owner) + ":" + std::to_string(c.group));
@@ -250,7 +250,7 @@ TEST_F(MemoInPlace, OtherUser)
     const QString own = path("locked/Own.txt");
     writeFile(own, OldContent, 0640, Nobody, NoGroup);
     const QString roots = path("open/Root.txt");
-    writeFile(roots, OldContent, 0666, 0, 0);
+    writeFile(roots, OldContent, 0666, 0, NoGroup);
     const QString readOnly = path("open/Read only.txt");
     writeFile(readOnly, OldContent, 0444, Nobody, NoGroup);
     const QString linked = path("open/Linked.txt");
