@@ -66,13 +66,17 @@ namespace {
 
 // A plain write: the file itself is truncated and written, so it keeps its
 // inode, owner, group, mode and every other name it has.
-void writeInPlace(const QString& FileName, const QByteArray& Bytes)
+void writeInPlace(const QString& FileName, const QByteArray& Bytes, const struct stat& Old)
 {
     QFile File(FileName);
     if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throwCannotCreate(FileName);
     if (File.write(Bytes) != Bytes.size() || !File.flush())
         throwWriteError();
+    // A write by anyone but root clears the set-id bits; the owner may put
+    // them back (for anyone else the file stays as the write left it).
+    if (Old.st_uid == geteuid())
+        ::fchmod(File.handle(), Old.st_mode & 07777);
     File.close();
     if (File.error() != QFileDevice::NoError)
         throwWriteError();
@@ -106,7 +110,7 @@ void TMemo::SaveToFile(const QString& FileName) const
     struct stat Old {};
     const bool Exists = ::stat(QFile::encodeName(FileName).constData(), &Old) == 0;
     if (Exists && replacementDoesNotFit(FileName, Old)) {
-        writeInPlace(FileName, Bytes);
+        writeInPlace(FileName, Bytes, Old);
         return;
     }
 
@@ -125,7 +129,7 @@ void TMemo::SaveToFile(const QString& FileName) const
         // shared folder, and a folder may hand out a group of its own.
         if (New.st_ino != Old.st_ino && (New.st_uid != Old.st_uid || New.st_gid != Old.st_gid)) {
             File.cancelWriting();
-            writeInPlace(FileName, Bytes);
+            writeInPlace(FileName, Bytes, Old);
             return;
         }
     }

@@ -256,6 +256,10 @@ TEST_F(MemoInPlace, OtherUser)
     const QString linked = path("open/Linked.txt");
     writeFile(linked, OldContent, 0444, Nobody, NoGroup);
     ASSERT_EQ(::link(encoded(linked).constData(), encoded(path("open/Linked 2.txt")).constData()), 0);
+    // A user's write clears set-id bits; the user's own file gets them back.
+    const QString setId = path("open/Set id.txt");
+    writeFile(setId, OldContent, 04750, Nobody, NoGroup);
+    ASSERT_EQ(::link(encoded(setId).constData(), encoded(path("open/Set id 2.txt")).constData()), 0);
     ASSERT_EQ(::chmod(encoded(path("locked")).constData(), 0555), 0);
     ASSERT_EQ(::chmod(encoded(path("open")).constData(), 0777), 0);
 
@@ -268,6 +272,7 @@ TEST_F(MemoInPlace, OtherUser)
     const Case cases[] = {
         {own, true, Nobody, 0640},
         {roots, true, 0, 0666},
+        {setId, true, Nobody, 04750},
         {path("locked/New.txt"), false, 0, 0},
         {readOnly, false, Nobody, 0444}, // replaced whole, were it writable
         {linked, false, Nobody, 0444},   // written in place, were it writable
@@ -296,7 +301,8 @@ TEST_F(MemoInPlace, OtherUser)
         }
     }
     EXPECT_EQ(folderEntries(path("locked")), QStringList{"Own.txt"});
-    EXPECT_EQ(folderEntries(path("open")), (QStringList{"Linked 2.txt", "Linked.txt", "Read only.txt", "Root.txt"}));
+    EXPECT_EQ(folderEntries(path("open")), (QStringList{"Linked 2.txt", "Linked.txt", "Read only.txt", "Root.txt", "Set id 2.txt",
+                           "Set id.txt"}));
     ::chmod(encoded(path("locked")).constData(), 0755);
 }
 
