@@ -24,7 +24,12 @@ public:
 
     // Writes FileBytes to FileName through a temporary file in the same folder
     // that replaces FileName only once everything is written; a failed save
-    // leaves an existing file as it was and no partial file behind.
+    // leaves an existing file as it was and no partial file behind. Where that
+    // replacement cannot be made or would not be the same file (a folder that
+    // refuses new files, a name too long for the temporary one, more than one
+    // hard link, another owner or group) the file itself is written, as a
+    // plain write does. An existing file keeps its permission bits; a symbolic
+    // link stays and the file it points to is written.
     // Throws std::runtime_error "Cannot create file <FileName>" when the file
     // cannot be created, "Stream write error" when writing it fails.
     void SaveToFile(const QString& FileName) const;

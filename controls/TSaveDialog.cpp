@@ -1,5 +1,7 @@
 #include "controls/TSaveDialog.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -53,7 +55,12 @@ bool TSaveDialog::Execute()
         Dialog.setDirectory(Info.absolutePath());
         Dialog.selectFile(Info.absoluteFilePath());
     }
-    if (Dialog.exec() != QDialog::Accepted)
+    const int Result = Dialog.exec();
+    // A completion list still open when the dialog closes stays on screen
+    // over the window and takes the next click.
+    for (QCompleter* Completer : Dialog.findChildren<QCompleter*>())
+        Completer->popup()->hide();
+    if (Result != QDialog::Accepted)
         return false;
     const QStringList Files = Dialog.selectedFiles();
     if (Files.isEmpty())

@@ -49,6 +49,7 @@ private:
     QPointer<QWidget> FParent;
     // One dialog for the life of the control: Qt keeps some memory for every
     // file dialog it makes, so a new one per save would grow the process.
+    // Made by the first Execute, so that start-up does not pay for it.
     QPointer<QFileDialog> FDialog;
     QString FTitle;
     QString FFilter;

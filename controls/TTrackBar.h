@@ -2,8 +2,9 @@
 
 #include <QSlider>
 
-// A vertical track bar with position 0 at the top, as the window's sliders are
-// specified:
+// A vertical track bar with position 0 at the top (a plain QSlider puts its
+// minimum at the bottom), because the form places and reads its sliders that
+// way round. Its rules, which the form's handlers count on:
 // - a position set from code is clamped; Change is raised at once, before
 //   SetPosition returns, and only when the clamped value differs;
 // - every user action (key, click on the track, drag, end of a drag) raises

@@ -152,14 +152,16 @@ TEST_F(MemoSave, CannotCreateFileInReadOnlyFolder)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "root writes regardless of permission bits";
-    const QString name = path("Material.txt");
-    writeFile(name, "old\r\n");
+    // A file already there is written in place (TMemoInPlaceTest); a new one
+    // cannot be made.
+    writeFile(path("Material.txt"), "old\r\n");
+    const QString name = path("New.txt");
     ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
     fill(memo, {"1"});
     const std::string error = saveError(memo, name);
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(error, "Cannot create file " + name.toStdString());
-    EXPECT_EQ(readFile(name), "old\r\n");
+    EXPECT_EQ(readFile(path("Material.txt")), "old\r\n");
     EXPECT_EQ(folderEntries(folder.path()), QStringList{"Material.txt"});
 }
 

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -254,5 +258,55 @@ TEST_F(SaveDialog, ExistingFileIsChosenWithoutAQuestion)
         dialog, [&](QFileDialog& fileDialog) { typeAndSave(fileDialog, "Existing"); },
         &unexpected));
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(", ").toStdString();
+    EXPECT_EQ(dialog.FileName(), existing);
+}
+
+// Start-up makes no file dialog; the first Execute makes the one that every
+// later Execute shows again.
+TEST_F(SaveDialog, FileDialogIsMadeOnFirstUseAndKept)
+{
+    EXPECT_TRUE(window.findChildren<QFileDialog*>().isEmpty());
+    // Guarded, so a dialog made anew at the same address does not pass.
+    QPointer<QFileDialog> shown[2];
+    for (QPointer<QFileDialog>& fileDialog : shown) {
+        EXPECT_FALSE(executeWith(dialog, [&](QFileDialog& open) {
+            fileDialog = &open;
+            open.reject();
+        }));
+    }
+    EXPECT_NE(shown[0], nullptr);
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(window.findChildren<QFileDialog*>().size(), 1);
+}
+
+// The start of an existing file's name, typed, opens the completion list;
+// it goes with the dialog instead of staying over the window, where it would
+// take the next click.
+TEST_F(SaveDialog, CompletionListClosesWithTheDialog)
+{
+    const QString existing = documents + "/Existing.txt";
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QCompleter* completer = nullptr;
+    bool listShown = false;
+    EXPECT_TRUE(executeWith(dialog, [&](QFileDialog& fileDialog) {
+        QLineEdit* edit = fileNameEdit(fileDialog);
+        completer = edit ? edit->completer() : nullptr;
+        if (!completer) {
+            ADD_FAILURE() << "no completer on the file name field";
+            fileDialog.reject();
+            return;
+        }
+        edit->clear();
+        QTest::keyClicks(edit, "Exist");
+        // The folder is read in the background; the list comes with it.
+        listShown = QTest::qWaitFor([&] { return completer->popup()->isVisible(); }, 10000);
+        typeAndSave(fileDialog, "Existing");
+    }));
+    EXPECT_TRUE(listShown);
+    ASSERT_NE(completer, nullptr);
+    EXPECT_FALSE(completer->popup()->isVisible());
     EXPECT_EQ(dialog.FileName(), existing);
 }
