@@ -12,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "Projection.h"
 #include "TPanel.h"
 
 QWindow* GLWindow = nullptr;
@@ -170,8 +171,8 @@ void SetViewportAndProjection(int Width, int Height)
                static_cast<GLsizei>(std::lround(height * ratio)));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(Width) / static_cast<double>(height),
-                   static_cast<double>(0.1f), 100.0);
+    const TPerspective perspective = ViewPerspective(Width, Height);
+    gluPerspective(perspective.FovY, perspective.Aspect, perspective.Near, perspective.Far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
