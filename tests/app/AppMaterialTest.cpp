@@ -3,6 +3,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+#include <array>
+#include <map>
+
 #include "MaterialFile.h"
 #include "QtPrinters.h"
 #include "TLabel.h"
@@ -117,6 +120,126 @@ TEST_F(AppFixture, SliderMovesRewriteTheirGroupAndLabels)
     EXPECT_EQ(f.TrackBar17->Position(), 128);
     EXPECT_EQ(f.Material.Shininess, 0);
     EXPECT_EQ(f.Label26->text(), QStringLiteral("0"));
+}
+
+namespace {
+
+// Everything a slider move could touch: the sixteen components, the
+// shininess, every label's text and every slider's position.
+struct Snapshot {
+    std::array<float, 16> components;
+    int shininess;
+    std::map<const TLabel*, QString> labels;
+    std::map<const TTrackBar*, int> positions;
+
+    static Snapshot Of(TForm1& f)
+    {
+        Snapshot s{};
+        const float* colours[4] = {f.Material.Ambient, f.Material.Diffuse, f.Material.Specular, f.Material.Emission};
+        for (int n = 0; n < 16; ++n)
+            s.components[n] = colours[n / 4][n % 4];
+        s.shininess = f.Material.Shininess;
+        for (const TLabel* l : f.findChildren<TLabel*>())
+            s.labels[l] = l->text();
+        for (const TTrackBar* t : f.findChildren<TTrackBar*>())
+            s.positions[t] = t->Position();
+        return s;
+    }
+};
+
+// The sixteen colour sliders in the order the layout numbers them: four per
+// colour (ambient, diffuse, specular, emission), red, green, blue, alpha.
+std::array<TTrackBar*, 16> ColourSliders(TForm1& f)
+{
+    return {f.TrackBar1, f.TrackBar2,  f.TrackBar3,  f.TrackBar4,  f.TrackBar5,  f.TrackBar6,
+            f.TrackBar7, f.TrackBar8,  f.TrackBar9,  f.TrackBar10, f.TrackBar11, f.TrackBar12,
+            f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16};
+}
+
+// The value label under a slider, found by where both are on screen: the
+// one whose left edge lies within the slider's width, just below it.
+TLabel* LabelUnder(TForm1& f, const QWidget* Slider)
+{
+    const QRect s(Slider->mapTo(&f, QPoint(0, 0)), Slider->size());
+    std::vector<TLabel*> found;
+    for (TLabel* l : f.findChildren<TLabel*>()) {
+        const QRect r(l->mapTo(&f, QPoint(0, 0)), l->size());
+        if (r.left() >= s.left() && r.left() <= s.right() && r.top() >= s.bottom() - 4 && r.top() <= s.bottom() + 8)
+            found.push_back(l);
+    }
+    EXPECT_EQ(found.size(), 1u) << Slider->objectName().toStdString();
+    return found.empty() ? nullptr : found.front();
+}
+
+} // namespace
+
+// Each colour slider writes its own component of its own colour and the
+// label under it, and nothing else; a slider wired to the wrong group or two
+// labels swapped within a group show here.
+TEST_F(AppFixture, EveryColourSliderWritesItsOwnComponentAndTheLabelUnderIt)
+{
+    Start();
+    TForm1& f = *form;
+    const auto sliders = ColourSliders(f);
+    const TLabel* const named[16] = {f.Label9,  f.Label11, f.Label12, f.Label13, f.Label17, f.Label16,
+                                     f.Label15, f.Label14, f.Label21, f.Label20, f.Label19, f.Label18,
+                                     f.Label25, f.Label24, f.Label23, f.Label22};
+    for (int n = 0; n < 16; ++n) {
+        SCOPED_TRACE(testing::Message() << "TrackBar" << n + 1);
+        TLabel* const label = LabelUnder(f, sliders[n]);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label, named[n]);
+        const int position = 3 + 11 * n; // a value no other slider has
+        const int k = 255 - position;
+
+        Snapshot want = Snapshot::Of(f);
+        want.components[n] = k / 255.0f;
+        want.labels[label] = QString::number(k);
+        want.positions[sliders[n]] = position;
+
+        sliders[n]->SetPosition(position);
+        const Snapshot got = Snapshot::Of(f);
+        EXPECT_EQ(got.components, want.components);
+        EXPECT_EQ(got.shininess, want.shininess);
+        EXPECT_EQ(got.labels.at(label), QString::number(k));
+        EXPECT_TRUE(got.labels == want.labels) << "a label other than the one under the slider changed";
+        EXPECT_TRUE(got.positions == want.positions) << "another slider moved";
+    }
+}
+
+// A master sets the red, green and blue sliders of the colour beside it,
+// with their components and labels, and leaves the alpha, the other colours
+// and the shininess as they were.
+TEST_F(AppFixture, EveryMasterSetsRedGreenBlueOfItsOwnColourOnly)
+{
+    Start();
+    TForm1& f = *form;
+    const auto sliders = ColourSliders(f);
+    // Alphas away from their start, so a master that reached them would show.
+    for (int g = 0; g < 4; ++g)
+        sliders[4 * g + 3]->SetPosition(60 + g);
+
+    TTrackBar* const masters[4] = {f.TrackBar18, f.TrackBar19, f.TrackBar20, f.TrackBar21};
+    for (int g = 0; g < 4; ++g) {
+        SCOPED_TRACE(testing::Message() << "TrackBar" << 18 + g);
+        const int position = 17 + 29 * g;
+        const int k = 255 - position;
+        Snapshot want = Snapshot::Of(f);
+        want.positions[masters[g]] = position;
+        for (int c = 0; c < 3; ++c) {
+            TTrackBar* const slider = sliders[4 * g + c];
+            want.components[4 * g + c] = k / 255.0f;
+            want.positions[slider] = position;
+            want.labels[LabelUnder(f, slider)] = QString::number(k);
+        }
+
+        masters[g]->SetPosition(position);
+        const Snapshot got = Snapshot::Of(f);
+        EXPECT_EQ(got.components, want.components);
+        EXPECT_EQ(got.shininess, want.shininess);
+        EXPECT_TRUE(got.labels == want.labels);
+        EXPECT_TRUE(got.positions == want.positions);
+    }
 }
 
 TEST_F(AppFixture, AnAlphaMoveRewritesTheWholeColourWithTheSameRedGreenBlue)
