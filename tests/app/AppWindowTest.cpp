@@ -110,12 +110,16 @@ TEST_F(AppFixture, WiderWindowMovesTheRightHandControlsAndWidensTheViewOnly)
     for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         before.push_back({w, w->geometry()});
     int resizes = 0;
+    // The viewport covers the panel in device pixels, whatever the scale.
+    const qreal ratio = form->Panel3D->devicePixelRatioF();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        EXPECT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     QObject::connect(form->Panel3D, &TPanel::Resized, [&] {
         ++resizes;
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[2], form->Panel3D->width());
-        EXPECT_EQ(viewport[3], form->Panel3D->height());
+        EXPECT_EQ(viewport[2], qRound(form->Panel3D->width() * ratio));
+        EXPECT_EQ(viewport[3], qRound(form->Panel3D->height() * ratio));
     });
 
     form->resize(1092, 681);
