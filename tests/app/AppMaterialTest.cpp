@@ -242,6 +242,42 @@ TEST_F(AppFixture, EveryMasterSetsRedGreenBlueOfItsOwnColourOnly)
     }
 }
 
+// Before show the sliders stand at the layout's start while the material
+// holds its defaults: the first move rewrites the whole colour from the
+// sliders, and only that colour.
+TEST(AppBeforeShow, AMoveRewritesItsWholeColourFromTheSliders)
+{
+    TForm1 f;
+    f.TrackBar1->SetPosition(100);
+    EXPECT_EQ(std::vector<float>(f.Material.Ambient, f.Material.Ambient + 4),
+              (std::vector<float>{155 / 255.0f, 1.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(std::vector<float>(f.Material.Diffuse, f.Material.Diffuse + 4),
+              (std::vector<float>{0.8f, 0.8f, 0.8f, 1.0f}));
+    EXPECT_EQ(f.Material.Shininess, 0);
+    for (const auto& [label, text] : {std::pair{f.Label9, "155"}, {f.Label11, "255"}, {f.Label13, "255"},
+                                      {f.Label17, "255"}, {f.Label26, "128"}})
+        EXPECT_EQ(label->text(), QString::fromLatin1(text));
+}
+
+// Components outside 0..1, which no slider makes, put their sliders at the
+// ends; the updates that follow write the ends' values back.
+TEST(AppBeforeShow, SlidersFromAMaterialOutsideTheRangeEndAtTheLimits)
+{
+    TForm1 f;
+    f.Material.Specular[0] = -0.5f;
+    f.Material.Specular[1] = 1.5f;
+    f.Material.Shininess = -10;
+    f.SetSlidersFromMaterial();
+    EXPECT_EQ(f.TrackBar9->Position(), 255);
+    EXPECT_EQ(f.TrackBar10->Position(), 0);
+    EXPECT_EQ(f.TrackBar17->Position(), 128);
+    EXPECT_EQ(std::vector<float>(f.Material.Specular, f.Material.Specular + 4),
+              (std::vector<float>{0.0f, 1.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(f.Material.Shininess, 0);
+    EXPECT_EQ(f.Label21->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.Label20->text(), QStringLiteral("255"));
+}
+
 TEST_F(AppFixture, AnAlphaMoveRewritesTheWholeColourWithTheSameRedGreenBlue)
 {
     Start();
@@ -307,8 +343,7 @@ TEST_F(AppFixture, SaveWritesTheMaterialFileThroughTheDialog)
     const QString target = folder.filePath("first.txt");
     WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
     EXPECT_EQ(ReadAll(target), QByteArray(StartFile));
-    EXPECT_EQ(ReadAll(target).size(), 183);
-    EXPECT_EQ(form->Memo1->Lines(), materialFileLines(form->Material));
+    EXPECT_EQ(form->Memo1->FileBytes(), QByteArray(StartFile)); // the text list keeps the last export
     EXPECT_EQ(form->SaveDialog1->FileName(), target);
 
     // Twice gives the same file; over a longer file nothing of it survives.
