@@ -363,6 +363,30 @@ TEST_F(AppFixture, SaveWritesTheMaterialFileThroughTheDialog)
     EXPECT_TRUE(watcher->Texts.isEmpty());
 }
 
+// The dialog the button opens, as the user first sees it.
+TEST_F(AppFixture, SaveDialogOffersMaterialTxtAsTextFile)
+{
+    Start();
+    QString title, suffix, offered;
+    QStringList filters;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    WithFileDialog([&] { form->Button1->click(); },
+                   [&](QFileDialog& d) {
+                       title = d.windowTitle();
+                       filters = d.nameFilters();
+                       suffix = d.defaultSuffix();
+                       mode = d.acceptMode();
+                       offered = d.selectedFiles().value(0);
+                       d.reject();
+                   });
+    EXPECT_EQ(title, QStringLiteral("Save material parameters"));
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Text file (*.txt)")});
+    EXPECT_EQ(suffix, QStringLiteral("txt"));
+    EXPECT_EQ(mode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(QFileInfo(offered).isAbsolute()) << offered.toStdString();
+    EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("Material.txt"));
+}
+
 TEST_F(AppFixture, CancelWritesNothingAndLeavesTheTextListAlone)
 {
     Start();
