@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -181,7 +183,7 @@ TRun RunProgram(const std::map<QString, QString>& Environment)
         return run;
     }
 
-    std::set<xcb_window_t> answered;
+    std::map<xcb_window_t, QElapsedTimer> answered; // box, time since Return was last pressed in it
     QElapsedTimer clock, alone;
     clock.start();
     std::optional<xcb_window_t> mainWindow;
@@ -193,10 +195,15 @@ TRun RunProgram(const std::map<QString, QString>& Environment)
                 run.mainSeen = true;
             } else if (w.title == BoxTitle) {
                 boxOpen = true;
-                if (answered.insert(w.id).second) {
+                const bool first = !answered.count(w.id);
+                if (first) {
                     ++run.boxes;
                     QThread::msleep(200); // let it take its first input
+                }
+                // Again if a busy program missed the first press.
+                if (first || answered[w.id].elapsed() > 2000) {
                     display.PressReturn(w.id);
+                    answered[w.id].start();
                 }
             } else {
                 run.otherTitles.insert(w.title);
