@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 
