@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "controls/TPanel.h"
+#include "view/Projection.h"
 
 QWindow* GLWindow = nullptr;
 QSurface* GLDeviceContext = nullptr;
@@ -191,8 +192,8 @@ void SetViewportAndProjection(int Width, int Height)
                static_cast<GLsizei>(std::lround(height * ratio)));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45.0, static_cast<double>(Width) / static_cast<double>(height),
-                   static_cast<double>(0.1f), 100.0);
+    const TPerspective perspective = ViewPerspective(Width, Height);
+    gluPerspective(perspective.FovY, perspective.Aspect, perspective.Near, perspective.Far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

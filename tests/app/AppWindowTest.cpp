@@ -61,21 +61,32 @@ TEST_F(AppFixture, StartsWithTheDesignLayoutAndCaptions)
         EXPECT_EQ(p.widget->geometry(), p.rect) << p.name;
 
     // Labels that fit their text keep their left edge at the design place.
+    TForm1& f = *form;
     const std::pair<TLabel*, QPoint> valueLabels[] = {
-        {form->Label9, {6, 295}},   {form->Label11, {29, 295}}, {form->Label12, {52, 295}},
-        {form->Label13, {80, 295}}, {form->Label17, {6, 295}},  {form->Label14, {80, 295}},
-        {form->Label25, {6, 295}},  {form->Label22, {80, 295}}, {form->Label26, {122, 292}},
-        {form->Label1, {2, 23}},    {form->Label7, {2, 23}},
+        {f.Label9, {6, 295}},   {f.Label11, {29, 295}}, {f.Label12, {52, 295}}, {f.Label13, {80, 295}},
+        {f.Label17, {6, 295}},  {f.Label16, {29, 295}}, {f.Label15, {52, 295}}, {f.Label14, {80, 295}},
+        {f.Label21, {6, 295}},  {f.Label20, {29, 295}}, {f.Label19, {52, 295}}, {f.Label18, {80, 295}},
+        {f.Label25, {6, 295}},  {f.Label24, {29, 295}}, {f.Label23, {52, 295}}, {f.Label22, {80, 295}},
+        {f.Label26, {122, 292}}, {f.Label1, {2, 23}},   {f.Label3, {2, 23}},    {f.Label5, {2, 23}},
+        {f.Label7, {2, 23}},
     };
     for (const auto& [label, at] : valueLabels)
         EXPECT_EQ(label->pos(), at) << label->text().toStdString();
+    const std::pair<TLabel*, QWidget*> labelParents[] = {
+        {f.Label1, f.Panel1}, {f.Label9, f.Panel1},  {f.Label13, f.Panel1}, {f.Label3, f.Panel2},
+        {f.Label16, f.Panel2}, {f.Label5, f.Panel3}, {f.Label19, f.Panel3}, {f.Label26, f.Panel3},
+        {f.Label10, f.Panel3}, {f.Label7, f.Panel4}, {f.Label24, f.Panel4},
+    };
+    for (const auto& [label, panel] : labelParents)
+        EXPECT_EQ(label->parentWidget(), panel) << label->text().toStdString();
+    for (TLabel* header : {f.Label1, f.Label3, f.Label5, f.Label7})
+        EXPECT_EQ(header->text(), QStringLiteral("   R     G     B       A   "));
 
     EXPECT_EQ(form->Label2->text(), QStringLiteral("Ambient color"));
     EXPECT_EQ(form->Label4->text(), QStringLiteral("Diffuse color"));
     EXPECT_EQ(form->Label6->text(), QStringLiteral("Specular settings"));
     EXPECT_EQ(form->Label8->text(), QStringLiteral("Emission color"));
     EXPECT_EQ(form->Label10->text(), QStringLiteral("Shininess"));
-    EXPECT_EQ(form->Label3->text(), QStringLiteral("   R     G     B       A   "));
     EXPECT_EQ(form->Button1->text(), QStringLiteral("Save current material parameters to file"));
     EXPECT_TRUE(form->Panel3D->Caption().isEmpty()); // cleared by the view at show time
     EXPECT_FALSE(form->Memo1->isVisible());
@@ -88,6 +99,42 @@ TEST_F(AppFixture, StartsWithTheDesignLayoutAndCaptions)
     EXPECT_EQ(form->TrackBar1->ThumbLength(), 20);
     EXPECT_TRUE(watcher->Texts.isEmpty());
     EXPECT_TRUE(GLViewIsCurrent());
+}
+
+// Range, steps, thumb, tick marks and focus of every slider, as laid out.
+TEST_F(AppFixture, EverySliderHasItsRangeStepsThumbAndTicks)
+{
+    Start();
+    TForm1& f = *form;
+    struct Settings {
+        int max, line, page, thumb;
+        QSlider::TickPosition ticks;
+        int tickInterval;
+    };
+    const Settings colour{255, 1, 2, 20, QSlider::TicksRight, 1};
+    const Settings master{255, 1, 2, 15, QSlider::TicksRight, 1};
+    const Settings shininess{128, 1, 1, 20, QSlider::TicksBothSides, 2};
+    const std::pair<TTrackBar*, Settings> sliders[] = {
+        {f.TrackBar1, colour},  {f.TrackBar2, colour},  {f.TrackBar3, colour},  {f.TrackBar4, colour},
+        {f.TrackBar5, colour},  {f.TrackBar6, colour},  {f.TrackBar7, colour},  {f.TrackBar8, colour},
+        {f.TrackBar9, colour},  {f.TrackBar10, colour}, {f.TrackBar11, colour}, {f.TrackBar12, colour},
+        {f.TrackBar13, colour}, {f.TrackBar14, colour}, {f.TrackBar15, colour}, {f.TrackBar16, colour},
+        {f.TrackBar17, shininess}, {f.TrackBar18, master}, {f.TrackBar19, master}, {f.TrackBar20, master},
+        {f.TrackBar21, master},
+    };
+    int n = 0;
+    for (const auto& [slider, want] : sliders) {
+        SCOPED_TRACE(testing::Message() << "TrackBar" << ++n);
+        EXPECT_EQ(slider->orientation(), Qt::Vertical);
+        EXPECT_EQ(slider->minimum(), 0);
+        EXPECT_EQ(slider->Max(), want.max);
+        EXPECT_EQ(slider->LineSize(), want.line);
+        EXPECT_EQ(slider->PageSize(), want.page);
+        EXPECT_EQ(slider->ThumbLength(), want.thumb);
+        EXPECT_EQ(slider->tickPosition(), want.ticks);
+        EXPECT_EQ(slider->tickInterval(), want.tickInterval);
+        EXPECT_FALSE(slider->focusPolicy() & Qt::TabFocus) << "in the Tab order";
+    }
 }
 
 TEST_F(AppFixture, EveryCaptionFitsItsControl)
@@ -110,12 +157,16 @@ TEST_F(AppFixture, WiderWindowMovesTheRightHandControlsAndWidensTheViewOnly)
     for (QWidget* w : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         before.push_back({w, w->geometry()});
     int resizes = 0;
+    // The viewport covers the panel in device pixels, whatever the scale.
+    const qreal ratio = form->Panel3D->devicePixelRatioF();
+    if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+        EXPECT_EQ(ratio, qEnvironmentVariable("QT_SCALE_FACTOR").toDouble());
     QObject::connect(form->Panel3D, &TPanel::Resized, [&] {
         ++resizes;
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        EXPECT_EQ(viewport[2], form->Panel3D->width());
-        EXPECT_EQ(viewport[3], form->Panel3D->height());
+        EXPECT_EQ(viewport[2], qRound(form->Panel3D->width() * ratio));
+        EXPECT_EQ(viewport[3], qRound(form->Panel3D->height() * ratio));
     });
 
     form->resize(1092, 681);

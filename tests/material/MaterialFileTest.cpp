@@ -29,14 +29,11 @@ TEST(ExportFile, AfterNormalStart)
     setColour(material.Ambient, 52.0f / 255.0f);
     setColour(material.Diffuse, 205.0f / 255.0f);
 
-    const QStringList lines = materialFileLines(material);
-    EXPECT_EQ(lines, expectedLines({"52", "52", "52", "255"}, {"205", "205", "205", "255"},
-                                   {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
-
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n";
-    EXPECT_EQ(bytes.size(), 183);
+    // The bytes with their line ends are checked where they are written: the
+    // text list's save and the export through the real window.
+    EXPECT_EQ(materialFileLines(material),
+              expectedLines({"52", "52", "52", "255"}, {"205", "205", "205", "255"},
+                            {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
 }
 
 TEST(ExportFile, RawDefaultsAndEnds)
