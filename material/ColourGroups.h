@@ -14,27 +14,8 @@ enum class ColourGroup { Ambient, Diffuse, Specular, Emission };
 std::span<float, 4> groupColour(TMaterial& material, ColourGroup group);
 std::span<const float, 4> groupColour(const TMaterial& material, ColourGroup group);
 
-struct ColourSlider {
-    ColourGroup group;
-    int component; // 0 red, 1 green, 2 blue, 3 alpha
-};
-
-// The sixteen colour sliders in window order: row i is TrackBar(i + 1).
-inline constexpr std::array<ColourSlider, 16> ColourSliders = {{
-    {ColourGroup::Ambient, 0},  {ColourGroup::Ambient, 1},
-    {ColourGroup::Ambient, 2},  {ColourGroup::Ambient, 3},
-    {ColourGroup::Diffuse, 0},  {ColourGroup::Diffuse, 1},
-    {ColourGroup::Diffuse, 2},  {ColourGroup::Diffuse, 3},
-    {ColourGroup::Specular, 0}, {ColourGroup::Specular, 1},
-    {ColourGroup::Specular, 2}, {ColourGroup::Specular, 3},
-    {ColourGroup::Emission, 0}, {ColourGroup::Emission, 1},
-    {ColourGroup::Emission, 2}, {ColourGroup::Emission, 3},
-}};
-
-// The master sliders in window order (TrackBar18 .. TrackBar21); each sets
-// the red, green and blue sliders of its group, never the alpha.
-inline constexpr std::array<ColourGroup, 4> MasterSliders = {
-    ColourGroup::Ambient, ColourGroup::Diffuse, ColourGroup::Specular, ColourGroup::Emission};
+// A master slider sets the red, green and blue sliders of its group, never
+// the alpha.
 inline constexpr int MasterComponents = 3;
 
 // One step of SetSlidersFromMaterial: a colour group, or the shininess slider.
