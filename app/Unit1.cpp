@@ -14,6 +14,7 @@
 #include "ProgramDirectory.h"
 #include "Scene.h"
 #include "SliderScale.h"
+#include "TButton.h"
 #include "TLabel.h"
 #include "TMemo.h"
 #include "TPanel.h"
@@ -206,7 +207,7 @@ void TForm1::BuildLayout()
                                        QSlider::TicksBothSides, 2, 1, 1});
     Label26 = MakeLabel(Panel3, QPoint(122, 292), QStringLiteral("128"));
 
-    Button1 = new QPushButton(QStringLiteral("Save current material parameters to file"), this);
+    Button1 = new TButton(QStringLiteral("Save current material parameters to file"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(666, 648, 318, 25);
     Button1->setFocusPolicy(Qt::StrongFocus); // the only control Tab reaches

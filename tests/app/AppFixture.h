@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ModalWatcher.h"
+#include "TButton.h"
 #include "TestProgramDirectory.h"
 #include "Unit1.h"
 
