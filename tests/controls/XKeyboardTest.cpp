@@ -8,6 +8,12 @@
 
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#pragma clang diagnostic pop
 
 #include <vector>
 
@@ -59,12 +65,16 @@ struct XKeyboardFixture : testing::Test {
     }
     ~XKeyboardFixture() override { SetLayout(QStringLiteral("us")); }
 
-    static void SetLayout(const QString& Layout, const QString& Variant = {})
+    // The layouts as setxkbmap sets them, with Group the one in use, as if
+    // the user had switched to it.
+    static void SetLayout(const QString& Layout, const QString& Variant = {}, std::uint8_t Group = 0)
     {
         QStringList arguments{QStringLiteral("-layout"), Layout};
         if (!Variant.isEmpty())
             arguments << QStringLiteral("-variant") << Variant;
         ASSERT_EQ(QProcess::execute(QStringLiteral("setxkbmap"), arguments), 0) << Layout.toStdString();
+        xcb_xkb_latch_lock_state(Connection(), XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1, Group, 0, 0, 0);
+        xcb_flush(Connection());
     }
 
     // The code the window's key-down handler gets for one press of a key.
@@ -92,26 +102,30 @@ TEST_F(XKeyboardFixture, TurningKeysHaveTheirLettersOnEveryLayoutAndLatinLayouts
     struct Case {
         const char* layout;
         const char* variant;
+        std::uint8_t group;
         std::uint8_t xKey;
         int code;
     } cases[] = {
-        {"us", "", 25, 'W'},
-        {"ru", "", 25, 'W'},
-        {"ru", "", 39, 'S'},
-        {"ru", "", 38, 'A'},
-        {"ru", "", 40, 'D'},
-        {"gr", "", 25, 'W'},
-        {"il", "", 25, 'W'}, // an apostrophe on that key
-        {"ru,fr", "", 24, 'A'}, // the letter of the first Latin group, not the US place
-        {"fr", "", 24, 'A'},
-        {"fr", "", 38, 'Q'},
-        {"de", "", 29, 'Z'},
-        {"us", "dvorak", 59, 'W'},
-        {"us", "dvorak", 25, 0xBC}, // the comma stays a comma
+        {"us", "", 0, 25, 'W'},
+        {"ru", "", 0, 25, 'W'},
+        {"ru", "", 0, 39, 'S'},
+        {"ru", "", 0, 38, 'A'},
+        {"ru", "", 0, 40, 'D'},
+        {"gr", "", 0, 25, 'W'},
+        {"il", "", 0, 25, 'W'}, // an apostrophe on that key
+        // The letter of the first Latin group, not the US place.
+        {"ru,fr", "", 0, 24, 'A'},
+        {"fr,ru", "", 1, 24, 'A'},
+        {"fr,ru", "", 0, 24, 'A'},
+        {"fr", "", 0, 38, 'Q'},
+        {"de", "", 0, 29, 'Z'},
+        {"us", "dvorak", 0, 59, 'W'},
+        {"us", "dvorak", 0, 25, 0xBC}, // the comma stays a comma
     };
     for (const Case& c : cases) {
-        SetLayout(QString::fromLatin1(c.layout), QString::fromLatin1(c.variant));
-        EXPECT_EQ(CodeOf(c.xKey), c.code) << c.layout << " " << c.variant << " key " << int(c.xKey);
+        SetLayout(QString::fromLatin1(c.layout), QString::fromLatin1(c.variant), c.group);
+        EXPECT_EQ(CodeOf(c.xKey), c.code) << c.layout << " " << c.variant << " group " << int(c.group) << " key "
+                                          << int(c.xKey);
     }
 }
 
