@@ -14,6 +14,7 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -99,8 +100,8 @@ const TKeyboardGroups& TXKeyboard::Groups()
         return FGroups;
     const xkb_layout_index_t groups = xkb_keymap_num_layouts(keymap.get());
     FGroups.assign(groups, TGroupSymbols{});
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= xkb_keymap_max_keycode(keymap.get()) && key < 256;
-         ++key) {
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(keymap.get()), 255);
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap.get()); key <= last; ++key) {
         const xkb_layout_index_t keyGroups = xkb_keymap_num_layouts_for_key(keymap.get(), key);
         if (keyGroups == 0)
             continue;

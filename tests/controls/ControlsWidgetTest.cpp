@@ -251,7 +251,9 @@ TEST(ControlsWidget, ReturnEnterAndSpacePressTheFocusedButtonAndClickOnRelease)
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } cases[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier}};
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier},
+    };
     for (const Case& c : cases) {
         clicks = 0;
         QTest::keyPress(&button, c.key, c.modifiers);
