@@ -62,7 +62,16 @@ struct XKeyboardFixture : testing::Test {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        // The server's keyboard follows the device typed on last, and
+        // setxkbmap changes that one: type on the XTest device first, or its
+        // first key brings back the layout it had.
+        FakeKey(XCB_KEY_PRESS, ShiftKey);
+        FakeKey(XCB_KEY_RELEASE, ShiftKey);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ups.size() == 1; }, 2000));
+        downs.clear();
+        ups.clear();
     }
+    static constexpr std::uint8_t ShiftKey = 50;
     ~XKeyboardFixture() override { SetLayout(QStringLiteral("us")); }
 
     // The layouts as setxkbmap sets them, with Group the one in use, as if
