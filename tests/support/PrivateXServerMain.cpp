@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         return 2;
     const pid_t server = fork();
     if (server == 0) {
+        // The server goes with the test, also when the test crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(pipeFds[0]);
         const std::string fd = std::to_string(pipeFds[1]);
         // Auto-repeat soon and often, so a test holds a key only briefly.
