@@ -14,6 +14,7 @@
 #include "app/ProgramDirectory.h"
 #include "view/Scene.h"
 #include "material/SliderScale.h"
+#include "controls/TButton.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
 #include "controls/TPanel.h"
@@ -209,7 +210,7 @@ void TForm1::BuildLayout()
                                        QSlider::TicksBothSides, 2, 1, 1});
     Label26 = MakeLabel(Panel3, QPoint(122, 292), QStringLiteral("128"));
 
-    Button1 = new QPushButton(QStringLiteral("Save current material parameters to file"), this);
+    Button1 = new TButton(QStringLiteral("Save current material parameters to file"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(666, 648, 318, 25);
     Button1->setFocusPolicy(Qt::StrongFocus); // the only control Tab reaches

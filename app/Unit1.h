@@ -9,9 +9,9 @@
 #include "material/Material.h"
 #include "controls/TForm.h"
 
-class QPushButton;
 class QTimer;
 class TAnchorLayout;
+class TButton;
 class TLabel;
 class TMemo;
 class TPanel;
@@ -81,7 +81,7 @@ public:
     TTrackBar* TrackBar19 = nullptr;
     TTrackBar* TrackBar20 = nullptr;
     TTrackBar* TrackBar21 = nullptr;
-    QPushButton* Button1 = nullptr;
+    TButton* Button1 = nullptr;
     TMemo* Memo1 = nullptr;
     QTimer* Timer1 = nullptr;
     TSaveDialog* SaveDialog1 = nullptr;

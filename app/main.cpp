@@ -3,8 +3,10 @@
 #include <malloc.h>
 
 #include <exception>
+#include <optional>
 
 #include "controls/Dispatch.h"
+#include "app/PlatformStart.h"
 #include "app/Unit1.h"
 
 int main(int argc, char* argv[])
@@ -17,11 +19,16 @@ int main(int argc, char* argv[])
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The program takes no command line: Qt gets the program name only.
     int qtArgc = argc > 0 ? 1 : 0;
-    QApplication Application(qtArgc, argv);
+    std::optional<QApplication> application;
+    {
+        // Without a display Qt would abort; this says so in one line instead.
+        const TPlatformStartGuard guard;
+        application.emplace(qtArgc, argv);
+    }
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
-        return Application.exec();
+        return application->exec();
     } catch (...) {
         // An error outside any handler ends the start-up; it is shown the same
         // way and reported as a failure.

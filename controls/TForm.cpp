@@ -4,12 +4,29 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QWindow>
 
 #include "controls/Dispatch.h"
+#include "controls/LatinKeys.h"
+#include "controls/XKeyboard.h"
 
-TForm::TForm(QWidget* Parent) : QWidget(Parent)
+namespace {
+
+// How long a release waits for the press of its auto-repeat: the server
+// sends both at once, so only a busy moment delays the press; kept below one
+// 25 ms tick.
+constexpr int ReleaseWaitMs = 15;
+
+} // namespace
+
+TForm::TForm(QWidget* Parent) : QWidget(Parent), FKeyboard(TXKeyboard::Open())
 {
+    FPairReleases = !(FKeyboard && FKeyboard->DetectableAutoRepeat());
+    FReleaseWait = new QTimer(this);
+    FReleaseWait->setSingleShot(true);
+    FReleaseWait->setInterval(ReleaseWaitMs);
+    connect(FReleaseWait, &QTimer::timeout, this, [this] { KeyUp(FPairing.Flush()); });
     // Key events reach a native window first and only then the focused
     // widget; watching at the window level sees each key exactly once.
     QCoreApplication::instance()->installEventFilter(this);
@@ -68,9 +85,11 @@ bool TForm::eventFilter(QObject* Watched, QEvent* Event)
         return false;
 
     auto* keyEvent = static_cast<QKeyEvent*>(Event);
-    std::uint16_t key = VirtualKeyCode(keyEvent->key());
+    std::uint16_t key = KeyCode(*keyEvent);
     const TShiftState shift = ShiftStateFromModifiers(keyEvent->modifiers());
     if (type == QEvent::KeyPress) {
+        if (FPairReleases)
+            KeyUp(FPairing.Press(keyEvent->nativeScanCode(), keyEvent->timestamp()));
         Dispatch([&] {
             if (OnKeyDown)
                 OnKeyDown(this, key, shift);
@@ -78,10 +97,38 @@ bool TForm::eventFilter(QObject* Watched, QEvent* Event)
     } else {
         if (keyEvent->isAutoRepeat())
             return false;
+        if (FPairReleases) {
+            // The focused control gets the release now; only the handler
+            // waits to see whether a repeat follows.
+            KeyUp(FPairing.Release({keyEvent->nativeScanCode(), keyEvent->timestamp(), key, shift}));
+            FReleaseWait->start();
+            return false;
+        }
         Dispatch([&] {
             if (OnKeyUp)
                 OnKeyUp(this, key, shift);
         });
     }
     return key == 0;
+}
+
+std::uint16_t TForm::KeyCode(const QKeyEvent& Event)
+{
+    const std::uint16_t code = VirtualKeyCode(Event.key());
+    if (!MayBeLetterKeyOfAnotherLayout(code))
+        return code;
+    static const TKeyboardGroups NoGroups;
+    return LatinKeyCode(code, Event.key(), Event.nativeScanCode(), TXKeyboard::GroupOfState(Event.nativeModifiers()),
+                        FKeyboard ? FKeyboard->Groups() : NoGroups);
+}
+
+void TForm::KeyUp(const std::optional<TKeyRelease>& Release)
+{
+    if (!Release)
+        return;
+    std::uint16_t key = Release->Code;
+    Dispatch([&] {
+        if (OnKeyUp)
+            OnKeyUp(this, key, Release->Shift);
+    });
 }

@@ -4,8 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "controls/KeyCodes.h"
+#include "controls/ReleasePairing.h"
+
+class QKeyEvent;
+class QTimer;
+class TXKeyboard;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 
@@ -17,8 +24,12 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 //   native windows (its own or a child's, such as a GL view) goes to
 //   OnKeyDown/OnKeyUp first, also with Alt held, also while a control has the
 //   focus, and then on to the focused control unless the handler set Key to 0.
-//   Keys typed into dialogs and message boxes never come here. The release
-//   half of an auto-repeat is not passed on, so a held key stays down.
+//   Keys typed into dialogs and message boxes never come here. A held key
+//   stays down: the X server is asked to send no releases while a key is
+//   held, and where it cannot, the release half of an auto-repeat is not
+//   passed on (a real release then reaches OnKeyUp a few milliseconds late).
+//   On a non-Latin layout the letter keys get the codes of the Latin letters
+//   of the same physical keys.
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -42,5 +53,12 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    std::uint16_t KeyCode(const QKeyEvent& Event);
+    void KeyUp(const std::optional<TKeyRelease>& Release);
+
     bool FShown = false;
+    std::unique_ptr<TXKeyboard> FKeyboard;
+    bool FPairReleases = true;
+    TReleasePairing FPairing;
+    QTimer* FReleaseWait = nullptr;
 };

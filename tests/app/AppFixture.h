@@ -13,8 +13,9 @@
 #include <functional>
 #include <memory>
 
-#include "tests/support/ModalWatcher.h"
 #include "app/ProgramDirectory.h"
+#include "tests/support/ModalWatcher.h"
+#include "controls/TButton.h"
 #include "app/Unit1.h"
 
 // A started main window in a program folder of its own, with or without the

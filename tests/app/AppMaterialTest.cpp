@@ -388,6 +388,21 @@ TEST_F(AppFixture, SaveDialogOffersMaterialTxtAsTextFile)
     EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("Material.txt"));
 }
 
+TEST_F(AppFixture, ReturnOnTheFocusedButtonSavesAndOnASliderDoesNot)
+{
+    Start();
+    form->Button1->setFocus();
+    const QString target = folder.filePath("by-return.txt");
+    WithFileDialog([&] { QTest::keyClick(form->windowHandle(), Qt::Key_Return); },
+                   [&](QFileDialog& d) { TypeAndAccept(d, target); });
+    EXPECT_EQ(ReadAll(target), QByteArray(StartFile));
+
+    form->TrackBar5->setFocus();
+    QTest::keyClick(form->windowHandle(), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(AppFixture, CancelWritesNothingAndLeavesTheTextListAlone)
 {
     Start();

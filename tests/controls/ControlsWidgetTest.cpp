@@ -13,6 +13,7 @@
 #include "controls/Dispatch.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/QtPrinters.h"
+#include "controls/TButton.h"
 #include "controls/TForm.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"
@@ -222,6 +223,47 @@ TEST_F(KeyPreviewFixture, KeysOfAChildNativeWindowArePreviewedButNotThoseOfDialo
     QTest::keyClick(dialog.windowHandle(), Qt::Key_W);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(edit.text(), QStringLiteral("w"));
+}
+
+TEST(ControlsWidget, ReturnEnterAndSpacePressTheFocusedButtonAndClickOnRelease)
+{
+    QWidget window;
+    TButton button(QStringLiteral("Save"), &window);
+    button.setFocusPolicy(Qt::StrongFocus);
+    button.setAutoDefault(false); // as in the main window: not a dialog's default button
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    button.setFocus();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier},
+    };
+    for (const Case& c : cases) {
+        clicks = 0;
+        QTest::keyPress(&button, c.key, c.modifiers);
+        EXPECT_TRUE(button.isDown()) << c.key;
+        // A held key repeats; only letting it go clicks, and only once.
+        for (int i = 0; i < 3; ++i) {
+            QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, QString(), true);
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), true);
+            QCoreApplication::sendEvent(&button, &release);
+            QCoreApplication::sendEvent(&button, &press);
+        }
+        EXPECT_EQ(clicks, 0) << c.key;
+        QTest::keyRelease(&button, c.key, c.modifiers);
+        EXPECT_EQ(clicks, 1) << c.key;
+        EXPECT_FALSE(button.isDown()) << c.key;
+    }
+    clicks = 0;
+    QTest::keyClick(&button, Qt::Key_A);
+    EXPECT_EQ(clicks, 0);
 }
 
 TEST(ControlsWidget, ShowHandlerRunsOnceAndCloseActionCanKeepTheWindow)

@@ -1,0 +1,14 @@
+#pragma once
+
+// Qt ends a program whose platform cannot start (most often: no display can
+// be reached) with a few lines of warnings and an abort that dumps core.
+// While one of these guards lives, Qt's messages are held back; if the start
+// fails, one line says why and the program exits with status 1. When the
+// guard ends normally, the held messages are passed on as they came.
+class TPlatformStartGuard {
+public:
+    TPlatformStartGuard();
+    ~TPlatformStartGuard();
+    TPlatformStartGuard(const TPlatformStartGuard&) = delete;
+    TPlatformStartGuard& operator=(const TPlatformStartGuard&) = delete;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QPushButton>
+
+// A push button that Return and Enter press like Space: down while the key is
+// held, clicked when it is let go. Qt gives Return to a push button only in a
+// dialog; on a desktop the focused button takes it everywhere.
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+};
