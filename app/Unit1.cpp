@@ -10,6 +10,7 @@
 #include "ControlStyle.h"
 #include "Dispatch.h"
 #include "GLView.h"
+#include "MaterialActions.h"
 #include "MaterialFile.h"
 #include "ProgramDirectory.h"
 #include "Scene.h"
@@ -142,6 +143,7 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 {
     BuildLayout();
     BindEvents();
+    Actions = new TMaterialActions(this);
     Form1 = this;
 }
 
@@ -279,6 +281,7 @@ void TForm1::FormShow(QObject* Sender)
             BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp"));
     });
     step([&] { SetSlidersFromMaterial(); });
+    step([&] { Actions->FormShown(); });
     if (firstError)
         std::rethrow_exception(firstError);
 }
