@@ -463,6 +463,12 @@ TEST_F(AppExtras, DraggingTheViewTurnsTheBodies)
     drag(QPoint(40, 40), start + QPoint(40, 40));
     EXPECT_EQ(f.RotationZ, 10.0f);
     EXPECT_EQ(f.RotationX, -10.0f);
+    // One motion of more than a turn still ends within a turn.
+    f.RotationZ = 0.0f;
+    QTest::mousePress(GLWindow, Qt::LeftButton, {}, start);
+    QTest::mouseMove(GLWindow, start + QPoint(1500, 0));
+    QTest::mouseRelease(GLWindow, Qt::LeftButton, {}, start + QPoint(1500, 0));
+    EXPECT_EQ(f.RotationZ, 30.0f); // 750 degrees
 
     // Released outside the view: the drag is over, later motion turns nothing.
     f.RotationZ = 0.0f;
