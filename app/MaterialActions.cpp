@@ -55,7 +55,8 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
 {
     Undo = new TMaterialUndo(Form);
 
-    ContextMenu = new QMenu(Form);
+    // No parent widget: the window's children stay the laid-out controls.
+    ContextMenu = new QMenu();
     BuildPresets();
     ContextMenu->addSeparator();
     LoadAction = AddAction(QStringLiteral("Load material parameters..."), &TMaterialActions::LoadClick);
@@ -92,6 +93,11 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     Form->setAcceptDrops(true);
     Form->installEventFilter(this);
     SetAccessibleNames(*Form);
+}
+
+TMaterialActions::~TMaterialActions()
+{
+    delete ContextMenu;
 }
 
 QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions::*Handler)())

@@ -23,6 +23,7 @@ class TMaterialActions : public QObject {
     Q_OBJECT
 public:
     explicit TMaterialActions(TForm1* Form);
+    ~TMaterialActions() override;
 
     // After the show has made the view and placed the sliders.
     void FormShown();
