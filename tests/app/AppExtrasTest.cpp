@@ -114,7 +114,7 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     ASSERT_NE(GLWindow, nullptr);
     // A right click on the view brings the menu up.
     QTest::mouseClick(GLWindow, Qt::RightButton, {}, QPoint(100, 100));
-    QTRY_VERIFY(actions().ContextMenu->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().ContextMenu->isVisible(); }));
     QStringList entries;
     for (QAction* a : actions().ContextMenu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
@@ -305,9 +305,10 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
 {
     Start();
     QClipboard& clipboard = *QGuiApplication::clipboard();
+    // The change may be reported a little later when another program owned
+    // the clipboard before.
     clipboard.setText(QStringLiteral("not a material"));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(actions().PasteAction->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().PasteAction->isEnabled(); }));
     Shortcut(Qt::Key_V);
     EXPECT_EQ(Exported(), StartFile);
 
@@ -315,7 +316,7 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     Preset("Brass")->trigger();
     Shortcut(Qt::Key_C);
     Preset("Chrome")->trigger();
-    QTRY_VERIFY(actions().PasteAction->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled(); }));
     const int steps = actions().Undo->Stack()->count();
     Shortcut(Qt::Key_V);
     EXPECT_EQ(Exported(), BrassFile);
@@ -323,13 +324,13 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
 
     // A file's text, with LF line ends as an editor copies it.
     clipboard.setText(QString::fromLatin1(OtherFile).replace("\r\n", "\n"));
-    QTRY_VERIFY(actions().PasteAction->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled(); }));
     actions().PasteAction->trigger();
     EXPECT_EQ(Exported(), OtherFile);
 
     // Text that starts like a material but breaks a rule: all or nothing.
     clipboard.setText(QString::fromLatin1(BrassFile).replace("\r\n28\r\n", "\r\n200\r\n"));
-    QTRY_VERIFY(actions().PasteAction->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled(); }));
     Shortcut(Qt::Key_V);
     EXPECT_EQ(watcher->Texts, QStringList({"The material text on the clipboard, line 18: a number from 0 to 128 is "
                                            "expected, not \"200\""}));
