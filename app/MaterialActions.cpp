@@ -130,6 +130,8 @@ void TMaterialActions::BuildPresets()
 void TMaterialActions::FormShown()
 {
     if (GLWindow) {
+        // Drops over the view may come to its native window, not the form.
+        GLWindow->installEventFilter(this);
         FTurning = new TMouseTurning(FForm, GLWindow, [this](QPoint At) { ContextMenu->popup(At); });
         if (auto* container = FForm->Panel3D->findChild<QWidget*>(QStringLiteral("GLContainer")))
             container->setAccessibleName(QStringLiteral("Material preview"));
@@ -139,7 +141,7 @@ void TMaterialActions::FormShown()
 
 bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != FForm)
+    if (Watched != FForm && Watched != GLWindow)
         return false;
     switch (Event->type()) {
     case QEvent::DragEnter:

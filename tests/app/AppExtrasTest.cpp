@@ -272,19 +272,24 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
     const QString picture = folder.filePath("picture.png");
     WriteFile(picture, BrassFile);
 
-    auto drop = [&](const QString& file) {
+    auto drop = [&](const QString& file, QObject* target) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         const QPoint at(300, 300);
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &enter);
+        QCoreApplication::sendEvent(target, &enter);
         QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(form.get(), &dropped);
+        QCoreApplication::sendEvent(target, &dropped);
         return enter.isAccepted();
     };
-    EXPECT_FALSE(drop(picture)); // not a material file: refused at the door
+    EXPECT_FALSE(drop(picture, form.get())); // not a material file: refused at the door
     EXPECT_EQ(Exported(), StartFile);
-    EXPECT_TRUE(drop(path));
+    EXPECT_TRUE(drop(path, form.get()));
+    EXPECT_EQ(Exported(), BrassFile);
+
+    // Over the view, whose native window may get the drop itself.
+    Preset("Jade")->trigger();
+    EXPECT_TRUE(drop(path, GLWindow));
     EXPECT_EQ(Exported(), BrassFile);
 }
 
