@@ -10,6 +10,7 @@
 #include "controls/ControlStyle.h"
 #include "controls/Dispatch.h"
 #include "view/GLView.h"
+#include "app/MaterialActions.h"
 #include "material/MaterialFile.h"
 #include "app/ProgramDirectory.h"
 #include "view/Scene.h"
@@ -143,6 +144,7 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 {
     BuildLayout();
     BindEvents();
+    Actions = new TMaterialActions(this);
     Form1 = this;
 }
 
@@ -283,6 +285,7 @@ void TForm1::FormShow(QObject* Sender)
             BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp"));
     });
     step([&] { SetSlidersFromMaterial(); });
+    step([&] { Actions->FormShown(); });
     if (firstError)
         std::rethrow_exception(firstError);
 }

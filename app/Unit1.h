@@ -13,6 +13,7 @@ class QTimer;
 class TAnchorLayout;
 class TButton;
 class TLabel;
+class TMaterialActions;
 class TMemo;
 class TPanel;
 class TSaveDialog;
@@ -85,6 +86,9 @@ public:
     TMemo* Memo1 = nullptr;
     QTimer* Timer1 = nullptr;
     TSaveDialog* SaveDialog1 = nullptr;
+    // The view's context menu and what else the window offers beyond the
+    // sliders: presets, loading, copy and paste, image, undo, mouse turning.
+    TMaterialActions* Actions = nullptr;
 
     // State of the run.
     float RotationX = 0.0f;

@@ -1,0 +1,236 @@
+#include "app/MaterialActions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QStandardPaths>
+#include <QUndoStack>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+#include "app/AccessibleNames.h"
+#include "material/ClassicMaterials.h"
+#include "material/ClipboardMaterial.h"
+#include "controls/Dispatch.h"
+#include "view/GLView.h"
+#include "material/MaterialCode.h"
+#include "material/MaterialReader.h"
+#include "app/MaterialUndo.h"
+#include "app/MouseTurning.h"
+#include "controls/TPanel.h"
+#include "controls/TSaveDialog.h"
+#include "app/Unit1.h"
+#include "app/ViewImage.h"
+
+namespace {
+
+QString PicturesFilePath(const QString& Name)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).absoluteFilePath(Name);
+}
+
+// The one local .txt file of a drag, or nothing.
+QString DroppedMaterialFile(const QMimeData* Data)
+{
+    if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
+        return {};
+    const QString path = Data->urls().first().toLocalFile();
+    return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? path : QString();
+}
+
+} // namespace
+
+TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
+{
+    Undo = new TMaterialUndo(Form);
+
+    // No parent widget: the window's children stay the laid-out controls.
+    ContextMenu = new QMenu();
+    BuildPresets();
+    ContextMenu->addSeparator();
+    LoadAction = AddAction(QStringLiteral("Load material parameters..."), &TMaterialActions::LoadClick);
+    LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    CopyAction = AddAction(QStringLiteral("Copy material as OpenGL code"), &TMaterialActions::CopyClick);
+    CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    PasteAction = AddAction(QStringLiteral("Paste material"), &TMaterialActions::PasteClick);
+    PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+    SaveImageAction = AddAction(QStringLiteral("Save view as image..."), &TMaterialActions::SaveImageClick);
+    ContextMenu->addSeparator();
+    UndoAction = AddAction(QStringLiteral("Undo"), nullptr);
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { Undo->Undo(); }); });
+    RedoAction = AddAction(QStringLiteral("Redo"), nullptr);
+    RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { Undo->Redo(); }); });
+    UndoAction->setEnabled(false);
+    RedoAction->setEnabled(false);
+    connect(Undo->Stack(), &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
+    connect(Undo->Stack(), &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
+
+    connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
+    connect(ContextMenu, &QMenu::aboutToHide, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { Dispatch([this] { UpdatePaste(); }); });
+    UpdatePaste();
+
+    ImageDialog = new TSaveDialog(Form);
+    ImageDialog->SetTitle(QStringLiteral("Save view as image"));
+    ImageDialog->SetFilter(QStringLiteral("PNG image (*.png)|*.png"));
+    ImageDialog->SetDefaultExt(QStringLiteral("png"));
+    ImageDialog->SetFileName(PicturesFilePath(QStringLiteral("Material.png")));
+
+    Form->setAcceptDrops(true);
+    Form->installEventFilter(this);
+    SetAccessibleNames(*Form);
+}
+
+TMaterialActions::~TMaterialActions()
+{
+    delete ContextMenu;
+}
+
+QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions::*Handler)())
+{
+    auto* action = new QAction(Text, FForm);
+    // On the window too, so the shortcut works wherever the window has the
+    // keyboard; its dialogs are windows of their own and do not get it.
+    action->setShortcutContext(Qt::WindowShortcut);
+    FForm->addAction(action);
+    ContextMenu->addAction(action);
+    if (Handler)
+        connect(action, &QAction::triggered, this, [this, Handler] { Dispatch([this, Handler] { (this->*Handler)(); }); });
+    return action;
+}
+
+void TMaterialActions::BuildPresets()
+{
+    PresetsMenu = ContextMenu->addMenu(QStringLiteral("Presets"));
+    const auto add = [this](const QString& Name, const MaterialNumbers& Numbers) {
+        QAction* action = PresetsMenu->addAction(Name);
+        connect(action, &QAction::triggered, this,
+                [this, Name, Numbers] { Dispatch([&] { Apply(Numbers, QStringLiteral("preset ") + Name); }); });
+    };
+    add(QStringLiteral("OpenGL defaults"), openGLDefaultNumbers());
+    PresetsMenu->addSeparator();
+    for (const ClassicMaterial& preset : classicMaterials())
+        add(QString::fromLatin1(preset.name), presetNumbers(preset));
+}
+
+void TMaterialActions::FormShown()
+{
+    if (GLWindow) {
+        // Drops over the view may come to its native window, not the form.
+        GLWindow->installEventFilter(this);
+        FTurning = new TMouseTurning(FForm, GLWindow, [this](QPoint At) { ContextMenu->popup(At); });
+        if (auto* container = FForm->Panel3D->findChild<QWidget*>(QStringLiteral("GLContainer")))
+            container->setAccessibleName(QStringLiteral("Material preview"));
+    }
+    Undo->Begin();
+}
+
+bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched != FForm && Watched != GLWindow)
+        return false;
+    switch (Event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(Event);
+        if (!DroppedMaterialFile(drag->mimeData()).isEmpty())
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(Event);
+        const QString path = DroppedMaterialFile(drop->mimeData());
+        if (path.isEmpty())
+            return false;
+        drop->acceptProposedAction();
+        Dispatch([&] { LoadFile(path); });
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TMaterialActions::Apply(const MaterialNumbers& Numbers, const QString& Text)
+{
+    Undo->Change(StateWithNumbers(*FForm, Numbers), Text);
+}
+
+void TMaterialActions::LoadFile(const QString& Path)
+{
+    // Read and checked whole before any slider moves.
+    const MaterialNumbers numbers = readMaterialFile(Path);
+    FLastLoaded = QFileInfo(Path).absoluteFilePath();
+    FSaveNameAtLoad = FForm->SaveDialog1->FileName();
+    Apply(numbers, QStringLiteral("load"));
+}
+
+void TMaterialActions::LoadClick()
+{
+    if (!FLoadDialog)
+        FLoadDialog = new QFileDialog(FForm); // one for the life of the window, as for saving
+    QFileDialog& dialog = *FLoadDialog;
+    dialog.setWindowTitle(QStringLiteral("Load material parameters"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Text file (*.txt)")});
+    // The last file saved or loaded, whichever came later.
+    const QString saved = FForm->SaveDialog1->FileName();
+    const QString start = FLastLoaded.isEmpty() || saved != FSaveNameAtLoad ? saved : FLastLoaded;
+    const QFileInfo info(start);
+    dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    ReleaseKeys();
+    if (accepted)
+        LoadFile(dialog.selectedFiles().first());
+}
+
+void TMaterialActions::CopyClick()
+{
+    QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FForm->Material)));
+}
+
+void TMaterialActions::PasteClick()
+{
+    Apply(parseClipboardMaterial(QGuiApplication::clipboard()->text()), QStringLiteral("paste"));
+}
+
+void TMaterialActions::UpdatePaste()
+{
+    PasteAction->setEnabled(looksLikeMaterial(QGuiApplication::clipboard()->text()));
+}
+
+void TMaterialActions::SaveImageClick()
+{
+    const bool accepted = ImageDialog->Execute();
+    ReleaseKeys();
+    if (accepted)
+        SavePng(ReadBackViewFrame(*FForm), ImageDialog->FileName());
+}
+
+void TMaterialActions::ReleaseKeys()
+{
+    for (int code = 0; code < 256; ++code) {
+        if (!FForm->KeyDown[code])
+            continue;
+        std::uint16_t key = static_cast<std::uint16_t>(code);
+        FForm->FormKeyUp(FForm, key, 0);
+    }
+}

@@ -1,0 +1,102 @@
+#include "app/MaterialUndo.h"
+
+#include <QEvent>
+#include <QUndoCommand>
+#include <QUndoStack>
+
+#include "controls/Dispatch.h"
+#include "controls/TTrackBar.h"
+#include "app/Unit1.h"
+
+class TSliderStateCommand : public QUndoCommand {
+public:
+    TSliderStateCommand(TMaterialUndo* Owner, const TSliderState& Before, const TSliderState& After,
+                        const QString& Text)
+        : QUndoCommand(Text), FOwner(Owner), FBefore(Before), FAfter(After)
+    {
+    }
+    // The first redo, on the push, sets what the user already set: no slider
+    // moves then.
+    void redo() override { FOwner->Restore(FAfter); }
+    void undo() override { FOwner->Restore(FBefore); }
+
+private:
+    TMaterialUndo* FOwner;
+    TSliderState FBefore;
+    TSliderState FAfter;
+};
+
+TMaterialUndo::TMaterialUndo(TForm1* Form) : QObject(Form), FForm(Form), FStack(new QUndoStack(this))
+{
+    // Far more than anyone takes back; each step is two small arrays.
+    FStack->setUndoLimit(10000);
+    for (TTrackBar* slider : StateSliders(*Form))
+        slider->installEventFilter(this);
+    // The slider handles the input after the filter has seen it; the step is
+    // taken once that is done.
+    FPending.setSingleShot(true);
+    FPending.setInterval(0);
+    FCommitted = ReadSliderState(*Form);
+    connect(&FPending, &QTimer::timeout, this, [this] { Dispatch([this] { CommitPending(); }); });
+}
+
+bool TMaterialUndo::eventFilter(QObject*, QEvent* Event)
+{
+    switch (Event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Wheel:
+        FPending.start();
+        break;
+    case QEvent::MouseButtonPress:
+        // A drag's starting point must be the positions before it.
+        CommitPending();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void TMaterialUndo::CommitPending()
+{
+    const TSliderState now = ReadSliderState(*FForm);
+    if (now == FCommitted)
+        return;
+    // A drag still held is not finished.
+    for (TTrackBar* slider : StateSliders(*FForm))
+        if (slider->isSliderDown())
+            return;
+    FStack->push(new TSliderStateCommand(this, FCommitted, now, QStringLiteral("slider move")));
+}
+
+void TMaterialUndo::Begin()
+{
+    FCommitted = ReadSliderState(*FForm);
+}
+
+void TMaterialUndo::Change(const TSliderState& State, const QString& Text)
+{
+    CommitPending();
+    if (State == FCommitted)
+        return;
+    FStack->push(new TSliderStateCommand(this, FCommitted, State, Text));
+}
+
+void TMaterialUndo::Undo()
+{
+    CommitPending();
+    FStack->undo();
+}
+
+void TMaterialUndo::Redo()
+{
+    CommitPending();
+    FStack->redo();
+}
+
+void TMaterialUndo::Restore(const TSliderState& State)
+{
+    ApplySliderState(*FForm, State);
+    FCommitted = State;
+}

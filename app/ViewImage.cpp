@@ -1,0 +1,45 @@
+#include "app/ViewImage.h"
+
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include <GL/gl.h>
+
+#include <stdexcept>
+
+#include "view/GLView.h"
+#include "view/Scene.h"
+#include "app/Unit1.h"
+
+QImage ReadBackBuffer()
+{
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    QImage image(viewport[2], viewport[3], QImage::Format_RGBA8888);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4); // QImage rows are 4-byte aligned
+    glReadBuffer(GL_BACK);
+    glReadPixels(viewport[0], viewport[1], viewport[2], viewport[3], GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+    // The view is opaque whatever alpha planes the system granted.
+    return image.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
+}
+
+QImage ReadBackViewFrame(TForm1& Form)
+{
+    if (!GLViewIsCurrent())
+        throw std::runtime_error("There is no 3D view to save");
+    RenderFrame(Form.Material, Form.RotationX, Form.RotationZ, Form.BackgroundTexture, Form.Drop);
+    const QImage image = ReadBackBuffer();
+    // The frame is shown as well, so the file holds what the view shows.
+    SwapGLBuffers();
+    return image;
+}
+
+void SavePng(const QImage& Image, const QString& Path)
+{
+    QSaveFile file(Path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(("Cannot create file " + Path).toStdString());
+    QImageWriter writer(&file, "png");
+    if (!writer.write(Image) || !file.flush() || !file.commit())
+        throw std::runtime_error(("The image could not be written to " + Path).toStdString());
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "material/MaterialNumbers.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+// C code that sets a material in another program, in the order the view
+// applies it. The first line is a comment with the file's integers; every
+// float is written as the shortest decimal that reads back as exactly that
+// float, with a decimal point and an f suffix.
+std::string materialCode(const TMaterial& material);
+
+// A float as the code writes it: "0.20392157f", "1.0f", "1.0e-05f".
+std::string floatLiteral(float value);
+
+// The comment line that starts the code, without its line end.
+std::string materialCodeComment(const MaterialNumbers& numbers);
+
+// The numbers of a text whose first line is such a comment; nothing when the
+// first line is not one. A comment with numbers out of range or missing
+// throws a std::runtime_error saying so.
+std::optional<MaterialNumbers> parseMaterialCodeComment(const QString& text);
