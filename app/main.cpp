@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "Dispatch.h"
+#include "KeepGLDriverLoaded.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[])
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
+        KeepGLDriverLoaded();
         return Application.exec();
     } catch (...) {
         // An error outside any handler ends the start-up; it is shown the same
