@@ -2,10 +2,11 @@
 
 // Mesa's driver keeps a few small blocks to the end of the process, and the
 // GLX library unloads the driver when Qt closes the display, before
-// LeakSanitizer looks at the heap. The report then points into an unknown
-// module, the suppression by library name cannot match it, and every clean
-// run would end with exit status 1. Holding the driver loaded keeps its frames
-// named, so the suppression applies and a real leak still fails the run.
+// LeakSanitizer looks at the heap. With the driver's data gone, nothing points
+// at those blocks any more; the report names an unknown module, which no
+// suppression by library name can match, and every clean run would end with
+// exit status 1. Held loaded, the driver still points at its blocks, so they
+// are no leak, and a real leak still fails the run.
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
