@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "controls/Dispatch.h"
+#include "app/KeepGLDriverLoaded.h"
 #include "app/PlatformStart.h"
 #include "app/Unit1.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char* argv[])
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
+        KeepGLDriverLoaded();
         return application->exec();
     } catch (...) {
         // An error outside any handler ends the start-up; it is shown the same

@@ -83,7 +83,10 @@ int main(int argc, char** argv)
         {"rgb24-top-down", Direct(24, 40, Rgb, {}, true)},
         {"rgb24-v4", Direct(24, 108)},
         {"rgb32", Direct(32)},
+        {"rgb16-fields-4444-v5", Direct(16, 124, BitFields, {0x0f00, 0x00f0, 0x000f, 0xf000})},
         {"rgb32-fields", Direct(32, 40, BitFields, {0xff, 0xff00, 0xff0000, 0})},
+        {"rgb32-fields-10-10-10", Direct(32, 40, BitFields, {0x3ff00000, 0x000ffc00, 0x000003ff, 0})},
+        {"rgb32-fields-32-bit-red", Direct(32, 108, BitFields, {0xffffffff, 0, 0, 0})},
         {"rgb32-v5-alpha", Direct(32, 124, BitFields, argb)},
         {"rgb32-v5-alpha-mask-only", Direct(32, 124, Rgb, argb)},
     };

@@ -7,18 +7,28 @@
 #include <QIODevice>
 #include <QList>
 
+#include "image/BmpBitField.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
-// Qt's BMP reader does the decoding. It trusts the headers more than a
-// loader of user files may: it allocates whatever size they claim, accepts
-// pixel data that is missing or points past the end, clamps broken RLE
-// commands instead of failing, and leaves the pixels it does not write as
-// they came from the allocator. So the headers and the RLE stream are checked
-// here first, the reader fills an image that is already zero, and palette
-// indices are checked on the way to the texels.
+// Pictures with a palette (1, 4 and 8 bits, RLE8, RLE4) are decoded by Qt's
+// BMP reader. It trusts the headers more than a loader of user files may: it
+// allocates whatever size they claim, accepts pixel data that is missing or
+// points past the end, clamps broken RLE commands instead of failing, and
+// leaves the pixels it does not write as they came from the allocator. So the
+// headers and the RLE stream are checked here first, the reader fills an
+// image that is already zero, and palette indices are checked on the way to
+// the texels.
+//
+// Direct-colour pixels (16, 24 and 32 bits, with or without bit fields) are
+// read here, row by row, straight into the texels: Qt 6.4 widens a 16-bit
+// channel by a plain shift (white comes out 248) and turns any field wider
+// than 8 bits into 0, and its 32-bit image would be a second full copy of
+// the picture beside the texels.
 
 namespace {
 
@@ -44,11 +54,20 @@ constexpr quint32 CompressionBitFields = 3;
 // claims a huge picture before the image is allocated.
 constexpr qint64 RlePixelsPerByte = 256;
 
+// Where a direct-colour pixel keeps red, green and blue when the file gives
+// no masks. The fourth byte of a 32-bit pixel is not used.
+constexpr std::array<quint32, 3> Masks555 = {0x7c00, 0x03e0, 0x001f};
+constexpr std::array<quint32, 3> Masks888 = {0xff0000, 0x00ff00, 0x0000ff};
+
 struct TBmpLayout {
     int Width = 0;
     int Height = 0; // rows, whichever way they run
+    bool TopDown = false;
+    int BitCount = 0;
     quint32 Compression = CompressionNone;
+    std::array<quint32, 3> Masks{}; // red, green, blue of direct-colour pixels
     qint64 PixelStart = 0;
+    qint64 Stride = 0; // bytes per row of uncompressed pixels
 };
 
 quint16 U16(const QByteArray& Bytes, int At)
@@ -139,12 +158,25 @@ TBmpLayout ReadLayout(QIODevice& Device)
     const qint64 rows = height < 0 ? -height : height;
     if (width <= 0 || rows == 0 || (height < 0 && rle))
         Invalid();
-    if (width > MaxBmpSide || rows > MaxBmpSide || width * rows * 4 > MaxBmpTexelBytes)
+    if (width > MaxBmpSide || rows > MaxBmpSide || width * rows * 4 > MaxBmpTexelBytesFor(fileSize))
         Invalid();
 
     qint64 tableStart = FileHeaderSize + headerSize;
     if (headerSize == InfoHeaderSize && compression == CompressionBitFields)
         tableStart += BitFieldMasksSize;
+    // A Windows 3 header is followed by the masks; V4 and V5 hold them.
+    std::array<quint32, 3> masks = bitCount == 16 ? Masks555 : Masks888;
+    if (compression == CompressionBitFields) {
+        need(FileHeaderSize + InfoHeaderSize + BitFieldMasksSize);
+        const quint32 limit = bitCount == 16 ? 0xffffu : 0xffffffffu;
+        for (int i = 0; i < 3; ++i) {
+            masks[i] = U32(head, int(FileHeaderSize + InfoHeaderSize) + 4 * i);
+            if (masks[i] > limit || !TBmpBitField::IsUsable(masks[i]))
+                Invalid();
+        }
+        if ((masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0)
+            Invalid();
+    }
     qint64 colours = 0;
     if (bitCount <= 8) {
         const qint64 full = qint64(1) << bitCount;
@@ -162,16 +194,16 @@ TBmpLayout ReadLayout(QIODevice& Device)
         Invalid();
     const qint64 pixelStart = std::max<qint64>(offBits, tableEnd);
 
+    const qint64 stride = (width * bitCount + 31) / 32 * 4;
     if (rle) {
         if (width * rows > RlePixelsPerByte * (fileSize - pixelStart))
             Invalid();
     } else {
-        const qint64 stride = (width * bitCount + 31) / 32 * 4;
         if (pixelStart + stride * rows > fileSize)
             Invalid();
     }
 
-    return {int(width), int(rows), compression, pixelStart};
+    return {int(width), int(rows), height < 0, bitCount, compression, masks, pixelStart, stride};
 }
 
 // Buffered bytes from the device, for walking an RLE stream.
@@ -280,8 +312,9 @@ void PrepareReader(QImageReader& Reader)
 // Qt's reader draws into an image that already has the size and format it
 // wants, rather than allocating one. One that is all zeros is what keeps the
 // pixels the file leaves out defined; if the reader made its own image after
-// all, that one may hold anything, so it is never used.
-QImage ReadImage(QIODevice& Device, const TBmpLayout& Layout)
+// all, that one may hold anything, so it is never used. Palette pictures come
+// out with one byte or one bit per pixel, a fraction of the texels.
+QImage ReadPaletteImage(QIODevice& Device, const TBmpLayout& Layout)
 {
     const QSize size(Layout.Width, Layout.Height);
     QImage::Format format;
@@ -295,28 +328,23 @@ QImage ReadImage(QIODevice& Device, const TBmpLayout& Layout)
             Invalid();
         format = probe.imageFormat();
     }
+    if (format != QImage::Format_Indexed8 && format != QImage::Format_Mono)
+        Invalid();
 
-    // A V4 or V5 header with an alpha mask but without bit fields is
-    // announced as opaque and read with alpha; the second round takes the
-    // format the reader actually used.
-    for (int round = 0; round < 2; ++round) {
-        QImage image(size, format);
-        if (image.isNull())
-            Invalid();
-        image.fill(0);
-        const uchar* const bits = image.constBits();
+    QImage image(size, format);
+    if (image.isNull())
+        Invalid();
+    image.fill(0);
+    const uchar* const bits = image.constBits();
 
-        if (!Device.seek(0))
-            Invalid();
-        QImageReader reader(&Device, "bmp");
-        PrepareReader(reader);
-        if (!reader.read(&image) || image.size() != size)
-            Invalid();
-        if (image.constBits() == bits)
-            return image;
-        format = image.format();
-    }
-    Invalid();
+    if (!Device.seek(0))
+        Invalid();
+    QImageReader reader(&Device, "bmp");
+    PrepareReader(reader);
+    if (!reader.read(&image) || image.size() != size || image.format() != format
+        || image.constBits() != bits)
+        Invalid();
+    return image;
 }
 
 QRgb PaletteColour(const QList<QRgb>& Table, int Index)
@@ -326,50 +354,85 @@ QRgb PaletteColour(const QList<QRgb>& Table, int Index)
     return Table[Index];
 }
 
-template <typename TPixelAt>
-void StoreRows(const QImage& Image, TBmpTexels& Texels, TPixelAt PixelAt)
+TBmpTexels MakeTexels(int Width, int Height)
 {
-    const int w = Image.width(), h = Image.height();
-    for (int y = 0; y < h; ++y) {
+    TBmpTexels texels;
+    texels.Width = Width;
+    texels.Height = Height;
+    texels.Rgba.resize(std::size_t(Width) * std::size_t(Height) * 4);
+    return texels;
+}
+
+std::uint8_t* TexelRow(TBmpTexels& Texels, int ImageRow)
+{
+    return Texels.Rgba.data() + std::size_t(Texels.Height - 1 - ImageRow) * std::size_t(Texels.Width) * 4;
+}
+
+void Store(std::uint8_t* Texel, QRgb Colour)
+{
+    Texel[0] = std::uint8_t(qRed(Colour));
+    Texel[1] = std::uint8_t(qGreen(Colour));
+    Texel[2] = std::uint8_t(qBlue(Colour));
+    Texel[3] = 255; // opaque whatever the file says: the backdrop is never see-through
+}
+
+TBmpTexels PaletteTexels(const QImage& Image)
+{
+    TBmpTexels texels = MakeTexels(Image.width(), Image.height());
+    const QList<QRgb> table = Image.colorTable();
+    const bool mono = Image.format() == QImage::Format_Mono;
+    for (int y = 0; y < texels.Height; ++y) {
         const uchar* const line = Image.constScanLine(y);
-        std::uint8_t* texel = Texels.Rgba.data() + std::size_t(h - 1 - y) * w * 4;
-        for (int x = 0; x < w; ++x, texel += 4) {
-            const QRgb c = PixelAt(line, x);
-            texel[0] = std::uint8_t(qRed(c));
-            texel[1] = std::uint8_t(qGreen(c));
-            texel[2] = std::uint8_t(qBlue(c));
-            texel[3] = 255; // opaque whatever the file says: the backdrop is never see-through
+        std::uint8_t* texel = TexelRow(texels, y);
+        for (int x = 0; x < texels.Width; ++x, texel += 4) {
+            const int index = mono ? (line[x >> 3] >> (7 - (x & 7))) & 1 : line[x];
+            Store(texel, PaletteColour(table, index));
         }
+    }
+    return texels;
+}
+
+// Little-endian pixels of Bytes bytes each.
+template <int Bytes>
+void StoreDirectRow(const uchar* Pixels, int Width, const std::array<TBmpBitField, 3>& Fields,
+                    std::uint8_t* Texel)
+{
+    for (int x = 0; x < Width; ++x, Pixels += Bytes, Texel += 4) {
+        quint32 v = 0;
+        for (int b = 0; b < Bytes; ++b)
+            v |= quint32(Pixels[b]) << (8 * b);
+        Texel[0] = Fields[0](v);
+        Texel[1] = Fields[1](v);
+        Texel[2] = Fields[2](v);
+        Texel[3] = 255;
     }
 }
 
-TBmpTexels ToTexels(const QImage& Image)
+// Rows go from the file straight into the texels, one row buffer between.
+TBmpTexels DirectColourTexels(QIODevice& Device, const TBmpLayout& Layout)
 {
-    TBmpTexels texels;
-    texels.Width = Image.width();
-    texels.Height = Image.height();
-    texels.Rgba.resize(std::size_t(texels.Width) * std::size_t(texels.Height) * 4);
-    const QList<QRgb> table = Image.colorTable();
-
-    switch (Image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        StoreRows(Image, texels, [](const uchar* Line, int X) {
-            return reinterpret_cast<const QRgb*>(Line)[X];
-        });
-        break;
-    case QImage::Format_Indexed8:
-        StoreRows(Image, texels, [&](const uchar* Line, int X) {
-            return PaletteColour(table, Line[X]);
-        });
-        break;
-    case QImage::Format_Mono:
-        StoreRows(Image, texels, [&](const uchar* Line, int X) {
-            return PaletteColour(table, (Line[X >> 3] >> (7 - (X & 7))) & 1);
-        });
-        break;
-    default:
+    const std::array<TBmpBitField, 3> fields = {TBmpBitField(Layout.Masks[0]), TBmpBitField(Layout.Masks[1]),
+                                                TBmpBitField(Layout.Masks[2])};
+    TBmpTexels texels = MakeTexels(Layout.Width, Layout.Height);
+    if (!Device.seek(Layout.PixelStart))
         Invalid();
+    QByteArray row(Layout.Stride, Qt::Uninitialized);
+    for (int fileRow = 0; fileRow < Layout.Height; ++fileRow) {
+        if (Device.read(row.data(), Layout.Stride) != Layout.Stride)
+            Invalid();
+        const int y = Layout.TopDown ? fileRow : Layout.Height - 1 - fileRow;
+        const auto* pixels = reinterpret_cast<const uchar*>(row.constData());
+        std::uint8_t* const texel = TexelRow(texels, y);
+        switch (Layout.BitCount) {
+        case 16:
+            StoreDirectRow<2>(pixels, Layout.Width, fields, texel);
+            break;
+        case 24:
+            StoreDirectRow<3>(pixels, Layout.Width, fields, texel);
+            break;
+        default:
+            StoreDirectRow<4>(pixels, Layout.Width, fields, texel);
+        }
     }
     return texels;
 }
@@ -381,9 +444,11 @@ TBmpTexels DecodeBmpTexels(QIODevice& Device)
     if (!Device.isReadable() || Device.isSequential())
         Invalid();
     const TBmpLayout layout = ReadLayout(Device);
+    if (layout.BitCount > 8)
+        return DirectColourTexels(Device, layout);
     if (layout.Compression == CompressionRle8 || layout.Compression == CompressionRle4)
         CheckRleStream(Device, layout);
-    return ToTexels(ReadImage(Device, layout));
+    return PaletteTexels(ReadPaletteImage(Device, layout));
 }
 
 TBmpTexels DecodeBmpTexels(const QByteArray& Bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -10,6 +11,18 @@ class QIODevice;
 // small file that claims a huge picture costs nothing.
 inline constexpr int MaxBmpSide = 16384;
 inline constexpr std::int64_t MaxBmpTexelBytes = 256LL * 1024 * 1024;
+
+// Below the overall limit, a file may ask for 256 bytes of texels for each of
+// its own bytes (a 1-bit picture needs 32), or for 64 MiB whatever its size.
+// An RLE stream that stops at once leaves the whole picture to fill, so a
+// small file must not buy a picture of any size.
+inline constexpr std::int64_t BmpTexelBytesPerFileByte = 256;
+inline constexpr std::int64_t BmpTexelBytesAnyFile = 64LL * 1024 * 1024;
+
+constexpr std::int64_t MaxBmpTexelBytesFor(std::int64_t FileBytes)
+{
+    return std::min(MaxBmpTexelBytes, std::max(BmpTexelBytesAnyFile, BmpTexelBytesPerFileByte * FileBytes));
+}
 
 // A picture as OpenGL takes it: Width x Height texels of four bytes each
 // (red, green, blue, alpha), bottom row first, so image pixel (x, y), with y
@@ -25,8 +38,9 @@ struct TBmpTexels {
 // seeking and hold the file from position 0. Reads 1-, 4- and 8-bit palettes,
 // RLE8 and RLE4, 16-bit (5-5-5 and bit fields), 24-bit and 32-bit (plain and
 // bit fields), bottom-up and top-down rows, with the OS/2 core header or the
-// Windows 3, V4 and V5 headers. Pixels that an RLE stream leaves out get the
-// first palette entry. Anything else throws
-// std::runtime_error("Bitmap image is not valid").
+// Windows 3, V4 and V5 headers. A bit field may be 1 to 32 bits wide; its
+// value v is widened to round(v * 255 / max). Pixels that an RLE stream leaves
+// out get the first palette entry. Anything else, and a picture over the
+// limits above, throws std::runtime_error("Bitmap image is not valid").
 TBmpTexels DecodeBmpTexels(QIODevice& Device);
 TBmpTexels DecodeBmpTexels(const QByteArray& Bytes);

@@ -170,8 +170,8 @@ TRun RunProgram(const std::map<QString, QString>& Environment)
     EXPECT_TRUE(display.IsOpen());
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // What is watched here is how the program ends; leaks are the in-process
-    // tests' business, and a leak report would change the exit code.
+    // What is watched here is how the program ends. A leak report would
+    // change the exit code, so leaks are looked for only where a case asks.
     environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     for (const auto& [name, value] : Environment)
         environment.insert(name, value);
@@ -248,7 +248,13 @@ TEST(StartupProcess, ErrorsAreShownOnceAndTheExitCodeTellsHowItEnded)
         bool window;
         int exitCode;
     } cases[] = {
-        {"normal start and close", {}, 0, true, 0},
+        // In the sanitizer build a clean close must also leave no leak: its
+        // exit status then tells a clean run from a leaking one.
+        {"normal start and close",
+         {{"ASAN_OPTIONS", "detect_leaks=1"}, {"LSAN_OPTIONS", "suppressions=" SANITIZER_SUPPRESSIONS}},
+         0,
+         true,
+         0},
         {"no usable OpenGL", {{"QT_XCB_GL_INTEGRATION", "none"}}, 1, true, 0},
         {"error while showing the window, outside any handler", {{"LD_PRELOAD", STARTUP_ERROR_SHIM}}, 1, false, 1},
     };

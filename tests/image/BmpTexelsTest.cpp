@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <bit>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -24,7 +25,7 @@ using TColourAt = std::function<QRgb(int X, int Y)>;
 // Every texel against the picture: image pixel (x, y), y from the top, is
 // texel W * (H - 1 - y) + x, and it is opaque.
 testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int Height,
-                                     const TColourAt& Expected, int Tolerance = 0)
+                                     const TColourAt& Expected)
 {
     if (Texels.Width != Width || Texels.Height != Height)
         return testing::AssertionFailure() << "size " << Texels.Width << " x " << Texels.Height;
@@ -36,7 +37,7 @@ testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int He
             const QRgb e = Expected(x, y);
             const int want[4] = {qRed(e), qGreen(e), qBlue(e), 255};
             for (int i = 0; i < 4; ++i) {
-                if (std::abs(t[i] - want[i]) > (i < 3 ? Tolerance : 0))
+                if (t[i] != want[i])
                     return testing::AssertionFailure()
                            << "pixel (" << x << ", " << y << ") channel " << i << ": " << int(t[i])
                            << ", expected " << want[i];
@@ -137,14 +138,17 @@ TBmpFile Rgb16(bool Fields565, quint32 HeaderSize = 40)
     return f;
 }
 
+// round(v * 255 / max)
+int Widened(int Value, int Max) { return (Value * 510 + Max) / (2 * Max); }
+
 QRgb Colour555(int X, int Y)
 {
-    return qRgb(Red5(X, Y) * 255 / 31, Green5(X, Y) * 255 / 31, Blue5(X, Y) * 255 / 31);
+    return qRgb(Widened(Red5(X, Y), 31), Widened(Green5(X, Y), 31), Widened(Blue5(X, Y), 31));
 }
 
 QRgb Colour565(int X, int Y)
 {
-    return qRgb(Red5(X, Y) * 255 / 31, Green6(X, Y) * 255 / 63, Blue5(X, Y) * 255 / 31);
+    return qRgb(Widened(Red5(X, Y), 31), Widened(Green6(X, Y), 63), Widened(Blue5(X, Y), 31));
 }
 
 // 32-bit pictures whose fourth byte holds 0 for some pixels and 0x80 for
@@ -222,7 +226,6 @@ struct TGoodCase {
     std::function<TBmpFile()> Make;
     int Width, Height;
     TColourAt Expected;
-    int Tolerance = 0;
 };
 
 std::ostream& operator<<(std::ostream& Out, const TGoodCase& Case) { return Out << Case.Name; }
@@ -294,9 +297,9 @@ const TGoodCase GoodCases[] = {
      6, 4, [](int x, int y) { return y == 3 ? RlePalette[Rle8Indices[3][x]] : Unwritten; }},
     {"Rle4RunsLiteralsAndEarlyEnd", [] { return Rle4File(Rle4Stream); }, 5, 2,
      [](int x, int y) { return RlePalette[Rle4Indices[y][x]]; }},
-    {"Rgb16Bit555", [] { return Rgb16(false); }, 5, 3, Colour555, 8},
-    {"Rgb16BitFields565", [] { return Rgb16(true); }, 5, 3, Colour565, 8},
-    {"Rgb16BitFields565V5Header", [] { return Rgb16(true, 124); }, 5, 3, Colour565, 8},
+    {"Rgb16Bit555", [] { return Rgb16(false); }, 5, 3, Colour555},
+    {"Rgb16BitFields565", [] { return Rgb16(true); }, 5, 3, Colour565},
+    {"Rgb16BitFields565V5Header", [] { return Rgb16(true, 124); }, 5, 3, Colour565},
     {"Rgb24Bit", [] { return RgbFile(24); }, 5, 3, Colour},
     {"Rgb24BitTopDown", [] { return RgbFile(24, 40, true); }, 5, 3, Colour},
     {"Rgb24BitCoreHeader", [] { return RgbFile(24, 12); }, 5, 3, Colour},
@@ -317,10 +320,84 @@ TEST_P(BmpGoodFiles, DecodeToBottomRowFirstOpaqueTexels)
 {
     const TGoodCase& c = GetParam();
     const TBmpTexels texels = DecodeBmpTexels(c.Make().Bytes());
-    EXPECT_TRUE(TexelsMatch(texels, c.Width, c.Height, c.Expected, c.Tolerance));
+    EXPECT_TRUE(TexelsMatch(texels, c.Width, c.Height, c.Expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, BmpGoodFiles, testing::ValuesIn(GoodCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Direct-colour pixels of every mask shape, in 2 x 1 files: the left pixel
+// has every bit of every mask set (white; the alpha bits are ignored), the
+// right one a value inside each field. Each field is widened as
+// round(v * 255 / max). The values are picked so that a plain shift (white
+// as 248), a cut-off instead of rounding, or a field read as 0 all show.
+struct TFieldCase {
+    const char* Name;
+    quint32 HeaderSize;
+    quint16 BitCount;
+    quint32 Compression;
+    std::array<quint32, 4> Masks; // red, green, blue, alpha; for Rgb, where the pixels lie
+    std::array<quint32, 3> Values; // of the right pixel, in field units
+    QRgb White, Middle;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TFieldCase& Case) { return Out << Case.Name; }
+
+const QRgb White = qRgb(255, 255, 255);
+
+const TFieldCase FieldCases[] = {
+    {"Plain555", 40, 16, Rgb, {0x7c00, 0x03e0, 0x001f, 0}, {16, 9, 3}, White, qRgb(132, 74, 25)},
+    {"Fields565", 40, 16, BitFields, {0xf800, 0x07e0, 0x001f, 0}, {16, 33, 5}, White, qRgb(132, 134, 41)},
+    {"Fields1555V4Header", 108, 16, BitFields, {0x7c00, 0x03e0, 0x001f, 0x8000}, {20, 13, 2}, White,
+     qRgb(165, 107, 16)},
+    {"Fields4444V5Header", 124, 16, BitFields, {0x0f00, 0x00f0, 0x000f, 0xf000}, {7, 8, 1}, White,
+     qRgb(119, 136, 17)},
+    {"Fields4_7_5", 40, 16, BitFields, {0xf000, 0x0fe0, 0x001f, 0}, {3, 64, 20}, White, qRgb(51, 129, 165)},
+    {"Fields2_3_2", 40, 16, BitFields, {0x0060, 0x001c, 0x0003, 0}, {1, 3, 2}, White, qRgb(85, 109, 170)},
+    {"FieldsOneBitEach", 40, 16, BitFields, {0x0004, 0x0002, 0x0001, 0}, {1, 0, 1}, White, qRgb(255, 0, 255)},
+    {"Fields10_10_10_2V5Header", 124, 32, BitFields, {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000},
+     {512, 300, 1000}, White, qRgb(128, 75, 249)},
+    {"Fields10_10_10_2", 40, 32, BitFields, {0x3ff00000, 0x000ffc00, 0x000003ff, 0}, {512, 300, 1000}, White,
+     qRgb(128, 75, 249)},
+    {"Fields11_11_10", 40, 32, BitFields, {0xffe00000, 0x001ffc00, 0x000003ff, 0}, {1024, 1500, 700}, White,
+     qRgb(128, 187, 174)},
+    {"Fields8_9_8V4Header", 108, 32, BitFields, {0x01fe0000, 0x0001ff00, 0x000000ff, 0}, {200, 300, 17}, White,
+     qRgb(200, 150, 17)},
+    {"Fields16_16NoBlue", 40, 32, BitFields, {0xffff0000, 0x0000ffff, 0, 0}, {32768, 1000, 0},
+     qRgb(255, 255, 0), qRgb(128, 4, 0)},
+    {"Fields20_6_6", 40, 32, BitFields, {0xfffff000, 0x00000fc0, 0x0000003f, 0}, {0x80000, 10, 50}, White,
+     qRgb(128, 40, 202)},
+    {"Fields32RedOnly", 40, 32, BitFields, {0xffffffff, 0, 0, 0}, {0x80000000, 0, 0}, qRgb(255, 0, 0),
+     qRgb(128, 0, 0)},
+};
+
+TBmpFile FieldFile(const TFieldCase& Case)
+{
+    TBmpFile f;
+    f.HeaderSize = Case.HeaderSize;
+    f.Width = 2;
+    f.BitCount = Case.BitCount;
+    f.Compression = Case.Compression;
+    f.Masks = Case.Masks;
+    quint32 middle = 0;
+    for (int i = 0; i < 3; ++i)
+        if (Case.Masks[i] != 0)
+            middle |= Case.Values[i] << std::countr_zero(Case.Masks[i]);
+    const quint32 white = Case.Masks[0] | Case.Masks[1] | Case.Masks[2] | Case.Masks[3];
+    f.Pixels = PackRows(MakePicture(2, 1, [&](int x, int) { return x == 0 ? white : middle; }), Case.BitCount);
+    return f;
+}
+
+class BmpBitFields : public testing::TestWithParam<TFieldCase> {};
+
+TEST_P(BmpBitFields, WidenEveryFieldToTheFullRange)
+{
+    const TFieldCase& c = GetParam();
+    const TBmpTexels texels = DecodeBmpTexels(FieldFile(c).Bytes());
+    EXPECT_TRUE(TexelsMatch(texels, 2, 1, [&](int x, int) { return x == 0 ? c.White : c.Middle; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BmpBitFields, testing::ValuesIn(FieldCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Pixels a cut RLE stream leaves out are the first palette entry on every
@@ -415,7 +492,7 @@ const TBadCase BadCases[] = {
     {"HeaderSize41", [] { return WithField(Small24(), [](TBmpFile& f) { f.HeaderSize = 41; }).Bytes(); }},
     {"HeaderSize56", [] { return WithField(Small24(), [](TBmpFile& f) { f.HeaderSize = 56; }).Bytes(); }},
     {"HeaderSize64", [] { return WithField(Small24(), [](TBmpFile& f) { f.HeaderSize = 64; }).Bytes(); }},
-    {"HeaderSizeHuge", [] { return WithField(Small24(), [](TBmpFile& f) { f.HeaderSize = 0x7fffffff; }).Bytes(); }},
+    {"HeaderSizeHuge", [] { return Small24().Bytes().replace(14, 4, QByteArray("\xff\xff\xff\x7f", 4)); }},
     {"Width0", [] { return WithField(Small24(), [](TBmpFile& f) { f.Width = 0; }).Bytes(); }},
     {"WidthNegative", [] { return WithField(Small24(), [](TBmpFile& f) { f.Width = -5; }).Bytes(); }},
     {"CoreHeaderWidthNegative",
@@ -497,6 +574,10 @@ const TBadCase BadCases[] = {
     {"Rle4LiteralPastRowEnd", [] { return Rle4File(QByteArray("\x00\x06\x12\x34\x50\x00\x00\x01", 8)).Bytes(); }},
     {"BitFieldMaskAllOnes",
      [] { return Rgb32(40, BitFields, {0xffffffff, 0xff00, 0xff, 0}).Bytes(); }},
+    {"BitFieldMaskWithGap", [] { return Rgb32(40, BitFields, {0xff0f0000, 0xff00, 0xff, 0}).Bytes(); }},
+    {"BitFieldMasksOverlap", [] { return Rgb32(124, BitFields, {0xff0000, 0x1ff00, 0xff, 0}).Bytes(); }},
+    {"BitFieldMaskBeyond16BitPixel",
+     [] { return WithField(Rgb16(true), [](TBmpFile& f) { f.Masks[0] = 0x1f0000; }).Bytes(); }},
 };
 
 class BmpBadFiles : public testing::TestWithParam<TBadCase> {};
@@ -507,6 +588,51 @@ TEST_P(BmpBadFiles, AreNotValid)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpBadFiles, testing::ValuesIn(BadCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// RLE8 files whose stream ends at once, padded to a given size: the texels a
+// file may ask for are at most 256 bytes for each byte of the file, or 64 MiB
+// whatever its size.
+struct TLimitCase {
+    const char* Name;
+    int Width, Height;
+    qsizetype FileBytes;
+    bool Valid;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TLimitCase& Case) { return Out << Case.Name; }
+
+const TLimitCase LimitCases[] = {
+    {"Claims8192SquareIn257KiB", 8192, 8192, 257 * 1024, false},
+    // 8192 x 2100 x 4 bytes = 256 x 268800
+    {"TexelsJust256TimesTheFile", 8192, 2100, 268800, true},
+    {"TexelsOneFileByteOver256Times", 8192, 2100, 268799, false},
+    {"TexelsUnder64MiBFromASmallFile", 2048, 2048, 16500, true},
+    {"TexelsJustOver64MiBFromASmallFile", 4096, 4097, 65700, false},
+};
+
+QByteArray StoppedRleFile(const TLimitCase& Case)
+{
+    TBmpFile f = Rle8File(QByteArray("\x00\x01", 2), Case.Width, Case.Height);
+    f.Palette.resize(2);
+    f.Pixels.append(Case.FileBytes - f.Bytes().size(), '\0');
+    return f.Bytes();
+}
+
+class BmpTexelLimit : public testing::TestWithParam<TLimitCase> {};
+
+TEST_P(BmpTexelLimit, FollowsTheFileSize)
+{
+    const TLimitCase& c = GetParam();
+    const QByteArray bytes = StoppedRleFile(c);
+    ASSERT_EQ(bytes.size(), c.FileBytes);
+    if (c.Valid)
+        EXPECT_TRUE(TexelsMatch(DecodeBmpTexels(bytes), c.Width, c.Height, [](int, int) { return Unwritten; }));
+    else
+        EXPECT_TRUE(IsInvalid(bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BmpTexelLimit, testing::ValuesIn(LimitCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A file cut anywhere before its last byte is not valid: headers, palette and
