@@ -178,7 +178,7 @@ TEST_F(AppFixture, ATickTurnsFirstAndThenDrawsEvery25Milliseconds)
         }
     });
     form->Timer1->start();
-    QTRY_VERIFY_WITH_TIMEOUT(!drawn.empty(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawn.empty(); }, 2000));
     QObject::disconnect(probe);
     QTest::keyRelease(form->windowHandle(), Qt::Key_W);
 

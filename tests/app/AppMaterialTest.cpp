@@ -425,7 +425,8 @@ TEST_F(AppFixture, AFailedSaveIsShownWhileTheViewKeepsTurning)
     QTest::keyPress(form->windowHandle(), Qt::Key_D);
     const QString target = folder.filePath("no/such/folder/m.txt");
     WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
-    QTRY_COMPARE_WITH_TIMEOUT(watcher->Texts.size(), 1, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher->Texts.size() == 1; }, 5000));
+    EXPECT_EQ(watcher->Texts.size(), 1);
     EXPECT_EQ(watcher->Texts[0], QStringLiteral("Cannot create file %1.").arg(target));
     EXPECT_GT(turnedWhileOpen, 2.0f);
     EXPECT_FALSE(QFile::exists(target));

@@ -295,7 +295,7 @@ TEST_F(AppFixture, TicksTurnTheSceneAndStopWhenTheWindowCloses)
 {
     Start();
     QTest::keyPress(form->windowHandle(), Qt::Key_D);
-    QTRY_VERIFY_WITH_TIMEOUT(form->RotationZ >= 4.0f, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->RotationZ >= 4.0f; }, 2000));
 
     form->close();
     EXPECT_FALSE(form->Timer1->isActive());

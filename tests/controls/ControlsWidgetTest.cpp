@@ -300,8 +300,10 @@ TEST(ControlsWidget, AnErrorInAHandlerIsShownOnceAndTheLoopGoesOn)
     QTimer::singleShot(0, [] { Dispatch([] { throw std::runtime_error("Stream write error"); }); });
     QTimer::singleShot(0, [] { Dispatch([] { throw 42; }); }); // not an error object: empty message
     QTimer::singleShot(50, [&] { ++after; });
-    QTRY_COMPARE_WITH_TIMEOUT(after, 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.Texts.size(), 2, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return after == 1; }, 5000));
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return watcher.Texts.size() == 2; }, 5000));
+    EXPECT_EQ(watcher.Texts.size(), 2);
     // The second error comes up while the first box is still open: boxes run
     // nested event loops.
     QStringList texts = watcher.Texts;
