@@ -10,6 +10,7 @@
 #include "ControlStyle.h"
 #include "Dispatch.h"
 #include "GLView.h"
+#include "GLViewEvents.h"
 #include "MaterialFile.h"
 #include "ProgramDirectory.h"
 #include "Scene.h"
@@ -249,6 +250,10 @@ void TForm1::BindEvents()
     Bind(this, Panel3D, &TPanel::Resized, &TForm1::Panel3DResize);
     Bind(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
     Bind(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    Bind(this, GLViewEvents(), &TGLViewEvents::Exposed, &TForm1::ViewExposed);
+    // The viewport is in device pixels: a move to a screen of another scale
+    // needs it set again although the panel keeps its size.
+    Bind(this, GLViewEvents(), &TGLViewEvents::RatioChanged, &TForm1::Panel3DResize);
     // Ticks are delivered only once an event loop runs, after the show.
     Timer1->start();
 }
@@ -286,6 +291,14 @@ void TForm1::FormShow(QObject* Sender)
 void TForm1::Timer1Timer(QObject*)
 {
     UpdateRotation();
+    // Nobody sees a frame while the view is off screen (minimised, unmapped);
+    // ViewExposed draws one as soon as it is back.
+    if (GLViewIsExposed())
+        DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+}
+
+void TForm1::ViewExposed(QObject*)
+{
     DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }
 
