@@ -1,5 +1,8 @@
 // The real main window, run as the program runs it: start-up up to the first
-// presented frame, then 10 s of the live event loop with the 25 ms tick.
+// presented frame, then 10 s of the live event loop with the 25 ms tick, then
+// 5 s with the top-level unmapped (as a window manager minimises it), whose
+// CPU is compared with the visible run's. With --startup it stops at the
+// first frame and prints only its time, for the pairs with BareWindowBench.
 // Needs an X display (Xvfb will do) and Background.bmp in the program folder
 // (build/bin, where this program lands too, so the window finds the shipped
 // image the way material-settings does).
@@ -10,6 +13,7 @@
 // its buffer swap) has returned.
 
 #include "GLView.h"
+#include "GLViewEvents.h"
 #include "ProgramDirectory.h"
 #include "Scene.h"
 #include "TextureLoader.h"
@@ -20,6 +24,9 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
+#include <qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <GL/gl.h>
 
@@ -38,6 +45,7 @@
 namespace {
 
 constexpr double MeasureSeconds = 10.0;
+constexpr double HiddenSeconds = 5.0;
 
 // Boot-time clock: the one /proc/self/stat's starttime is counted on.
 double NowMs()
@@ -103,8 +111,8 @@ double Mean(const std::vector<double>& Values)
 class TTickProbe : public QObject {
 public:
     double FirstExposeMs = -1.0;
-    double FirstFrameMs = -1.0;   // end of the first tick after the exposure
-    double FirstFrameTickMs = 0;  // how long that tick took
+    double FirstFrameMs = -1.0;   // end of the handler that presented the first frame
+    double FirstFrameTickMs = 0;  // how long that handler took, when a tick
     int TicksBeforeFirstFrame = 0;
     bool Measuring = false;
     std::vector<double> Starts;    // tick starts while measuring
@@ -126,7 +134,7 @@ public:
     {
         const double end = NowMs();
         if (FirstFrameMs < 0) {
-            if (FirstExposeMs < 0 || FTickStart < FirstExposeMs) {
+            if (GLFramesPresented() == 0) {
                 ++TicksBeforeFirstFrame;
                 return;
             }
@@ -140,9 +148,34 @@ public:
         }
     }
 
+    // After the window's own handler of the view's exposure, which draws the
+    // first frame when the view comes on screen.
+    void ExposedDone()
+    {
+        if (FirstFrameMs < 0 && GLFramesPresented() > 0) {
+            FirstFrameMs = NowMs();
+            FirstFrameTickMs = 0.0;
+        }
+    }
+
 private:
     double FTickStart = 0.0;
 };
+
+// Unmaps or maps the top-level X window, as a window manager does to
+// minimise and restore it.
+void SetMapped(QWidget& Window, bool Mapped)
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    const auto id = static_cast<xcb_window_t>(Window.winId());
+    if (Mapped)
+        xcb_map_window(x11->connection(), id);
+    else
+        xcb_unmap_window(x11->connection(), id);
+    xcb_flush(x11->connection());
+}
 
 void Row(const char* Name, double Value, const char* Unit, const char* Goal = "")
 {
@@ -219,6 +252,9 @@ int main(int argc, char* argv[])
     const double processStart = ProcessStartMs();
     if (argc > 1 && std::string(argv[1]) == "--show-parts")
         return ShowParts(argc, argv);
+    // Start-up only: one line once the first frame is presented, then exit;
+    // bench/run runs it side by side with BareWindowBench.
+    const bool startupOnly = argc > 1 && std::string(argv[1]) == "--startup";
 
     int qtArgc = argc > 0 ? 1 : 0;
     QApplication application(qtArgc, argv);
@@ -237,7 +273,23 @@ int main(int argc, char* argv[])
 
     TTickProbe probe;
     window.Timer1->installEventFilter(&probe);
-    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&probe] { probe.TickDone(); });
+    const double origin = processStart >= 0 ? processStart : mainEntry;
+    auto startupDone = [&] {
+        if (!startupOnly || probe.FirstFrameMs < 0 || !window.isVisible())
+            return;
+        std::printf("start -> first presented frame\t%.3f\n", probe.FirstFrameMs - origin);
+        std::fflush(stdout);
+        window.close();
+    };
+    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
+        probe.TickDone();
+        startupDone();
+    });
+    // Connected after the window's own handler, so it sees that frame.
+    QObject::connect(GLViewEvents(), &TGLViewEvents::Exposed, &probe, [&] {
+        probe.ExposedDone();
+        startupDone();
+    });
 
     // FormShow runs inside show(); wrapped here to tell it from the rest of
     // what show() does (native window creation, layout, mapping).
@@ -263,6 +315,14 @@ int main(int argc, char* argv[])
     double rssAtEnd = 0, cpuEnd = 0, guiCpuEnd = 0, measureEnd = 0;
     double texLoadMs = -1, renderMs = -1, finishMs = -1, swapMs = -1;
     bool startedMeasuring = false;
+    double hiddenStart = 0, hiddenEnd = 0, hiddenCpuStart = 0, hiddenCpuEnd = 0;
+    unsigned long long hiddenFramesStart = 0, hiddenFrames = 0;
+    int hiddenTicks = 0;
+    bool countHidden = false, stillTopLevelExposed = false;
+    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
+        if (countHidden)
+            ++hiddenTicks;
+    });
 
     QTimer stopper;
     stopper.setTimerType(Qt::PreciseTimer);
@@ -305,12 +365,31 @@ int main(int argc, char* argv[])
             glDeleteTextures(1, &name);
             glBindTexture(GL_TEXTURE_2D, window.BackgroundTexture);
         }
-        window.close(); // FormClose releases the view; the loop then ends
+
+        // Off screen: unmapped, the ticks go on without drawing. Measured
+        // after a second for the unmap to settle.
+        SetMapped(window, false);
+        QTimer::singleShot(1000, &window, [&] {
+            hiddenFramesStart = GLFramesPresented();
+            hiddenCpuStart = CpuMs(RUSAGE_SELF);
+            hiddenStart = NowMs();
+            hiddenTicks = 0;
+            countHidden = true;
+            QTimer::singleShot(static_cast<int>(HiddenSeconds * 1000), Qt::PreciseTimer, &window, [&] {
+                countHidden = false;
+                hiddenEnd = NowMs();
+                hiddenCpuEnd = CpuMs(RUSAGE_SELF);
+                hiddenFrames = GLFramesPresented() - hiddenFramesStart;
+                stillTopLevelExposed = window.windowHandle() && window.windowHandle()->isExposed();
+                SetMapped(window, true);
+                window.close(); // FormClose releases the view; the loop then ends
+            });
+        });
     });
 
     // Measurement starts with the tick after the first frame.
     QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
-        if (startedMeasuring || probe.FirstFrameMs < 0)
+        if (startupOnly || startedMeasuring || probe.FirstFrameMs < 0)
             return;
         startedMeasuring = true;
         rssAtStart = RssMiB();
@@ -322,6 +401,8 @@ int main(int argc, char* argv[])
     });
 
     const int code = application.exec();
+    if (startupOnly)
+        return code == 0 && probe.FirstFrameMs >= 0 ? 0 : 1;
 
     const std::size_t ticks = probe.Starts.size();
     std::vector<double> intervals;
@@ -329,7 +410,6 @@ int main(int argc, char* argv[])
         intervals.push_back(probe.Starts[i] - probe.Starts[i - 1]);
     const double seconds = (measureEnd - measureStart) / 1e3;
     const bool haveStart = processStart >= 0;
-    const double origin = haveStart ? processStart : mainEntry;
 
     std::printf("\nWindowBench: the real TForm1, %s\n", qPrintable(background));
     std::printf("  %-50s %9s %-5s %s\n", "measure", "value", "unit", "goal");
@@ -360,6 +440,15 @@ int main(int argc, char* argv[])
     Row("process CPU load", seconds > 0 ? (cpuEnd - cpuStart) / (seconds * 10.0) : 0, "%");
     Row("RSS after start", rssAtStart, "MiB");
     Row("RSS after the run", rssAtEnd, "MiB");
+    const double hiddenSecondsRun = (hiddenEnd - hiddenStart) / 1e3;
+    const double visibleLoad = seconds > 0 ? (cpuEnd - cpuStart) / (seconds * 10.0) : 0;
+    const double hiddenLoad = hiddenSecondsRun > 0 ? (hiddenCpuEnd - hiddenCpuStart) / (hiddenSecondsRun * 10.0) : 0;
+    std::printf("Off screen (top-level unmapped, %.2f s)%s\n", hiddenSecondsRun,
+                stillTopLevelExposed ? " -- the window stayed exposed!" : "");
+    Row("ticks handled, unmapped", hiddenTicks, "");
+    Row("frames presented, unmapped", static_cast<double>(hiddenFrames), "", "0");
+    Row("process CPU load, unmapped", hiddenLoad, "%");
+    Row("unmapped CPU / visible CPU", visibleLoad > 0 ? 100.0 * hiddenLoad / visibleLoad : 0, "%", "<= 5");
     std::printf("One frame taken apart (50 frames after the run)\n");
     Row("RenderFrame (GL calls queued)", renderMs, "ms");
     Row("glFinish (llvmpipe rasterises)", finishMs, "ms");
