@@ -14,6 +14,7 @@
 #include "MaterialFile.h"
 #include "ProgramDirectory.h"
 #include "Scene.h"
+#include "ScreenFit.h"
 #include "SliderScale.h"
 #include "TLabel.h"
 #include "TMemo.h"
@@ -232,6 +233,10 @@ void TForm1::BuildLayout()
     SaveDialog1->SetFilter(QStringLiteral("Text file (*.txt)|*.txt"));
     SaveDialog1->SetDefaultExt(QStringLiteral("txt"));
     SaveDialog1->SetFileName(TSaveDialog::DocumentsFilePath(QStringLiteral("Material.txt")));
+
+    // Laid out at the design size above; on a screen too small for it the
+    // anchors then follow the fitted size.
+    PlaceOnScreen(this, QPoint(285, 96), QSize(ClientWidth, ClientHeight));
 }
 
 void TForm1::BindEvents()
