@@ -6,29 +6,34 @@
 #include "QtGeometryPrinters.h"
 #include "TPanel.h"
 
-// Run on X servers of their own with small screens (tests/app/CMakeLists.txt).
-// Xvfb has no window manager, so there is no frame: the frame is the client.
+// Run on X servers of their own with small screens, and on Qt's offscreen
+// platform with a small screen and a frame (tests/app/CMakeLists.txt). Xvfb
+// has no window manager, so there is no frame there; the offscreen frame is
+// known only once the window is on screen, so that case shows the second fit.
 TEST_F(AppFixture, TheWindowFitsTheScreenMovedUpAndLeftThenShrunk)
 {
     struct Expected {
         QSize screen;
+        QMargins frame;
         QPoint pos;
         QSize client;
     };
     const Expected table[] = {
-        {{1600, 1200}, {285, 96}, {992, 681}},
-        {{1366, 768}, {285, 87}, {992, 681}}, // up just enough
-        {{1024, 600}, {32, 0}, {992, 600}},   // left just enough, shrunk in height
+        {{1600, 1200}, {}, {285, 96}, {992, 681}},
+        {{1366, 768}, {}, {285, 87}, {992, 681}},           // up just enough
+        {{1024, 600}, {}, {32, 0}, {992, 600}},             // left just enough, shrunk in height
+        {{1024, 600}, {2, 2, 2, 2}, {28, 0}, {992, 596}},   // the same, frame counted
     };
+    Start();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QMargins frame = form->windowHandle()->frameMargins();
     const Expected* expected = nullptr;
     for (const Expected& e : table)
-        if (e.screen == available.size())
+        if (e.screen == available.size() && e.frame == frame)
             expected = &e;
     ASSERT_NE(expected, nullptr) << "no expectation for a free area of " << available.width() << " x "
-                                 << available.height();
+                                 << available.height() << " and this frame";
 
-    Start();
     EXPECT_EQ(form->pos(), expected->pos);
     EXPECT_EQ(form->size(), expected->client);
     EXPECT_TRUE(available.contains(form->frameGeometry()));
