@@ -18,15 +18,13 @@
 #include "Scene.h"
 #include "TextureLoader.h"
 #include "Unit1.h"
+#include "X11Map.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
-#include <qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <GL/gl.h>
 
@@ -161,21 +159,6 @@ public:
 private:
     double FTickStart = 0.0;
 };
-
-// Unmaps or maps the top-level X window, as a window manager does to
-// minimise and restore it.
-void SetMapped(QWidget& Window, bool Mapped)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
-        return;
-    const auto id = static_cast<xcb_window_t>(Window.winId());
-    if (Mapped)
-        xcb_map_window(x11->connection(), id);
-    else
-        xcb_unmap_window(x11->connection(), id);
-    xcb_flush(x11->connection());
-}
 
 void Row(const char* Name, double Value, const char* Unit, const char* Goal = "")
 {
@@ -368,7 +351,7 @@ int main(int argc, char* argv[])
 
         // Off screen: unmapped, the ticks go on without drawing. Measured
         // after a second for the unmap to settle.
-        SetMapped(window, false);
+        SetX11Mapped(window, false);
         QTimer::singleShot(1000, &window, [&] {
             hiddenFramesStart = GLFramesPresented();
             hiddenCpuStart = CpuMs(RUSAGE_SELF);
@@ -381,7 +364,7 @@ int main(int argc, char* argv[])
                 hiddenCpuEnd = CpuMs(RUSAGE_SELF);
                 hiddenFrames = GLFramesPresented() - hiddenFramesStart;
                 stillTopLevelExposed = window.windowHandle() && window.windowHandle()->isExposed();
-                SetMapped(window, true);
+                SetX11Mapped(window, true);
                 window.close(); // FormClose releases the view; the loop then ends
             });
         });
