@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "Dispatch.h"
+#include "FontConfigPreload.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[])
@@ -17,7 +18,9 @@ int main(int argc, char* argv[])
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     // The program takes no command line: Qt gets the program name only.
     int qtArgc = argc > 0 ? 1 : 0;
+    TFontConfigPreload fonts;
     QApplication Application(qtArgc, argv);
+    fonts.Wait();
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears

@@ -13,6 +13,7 @@
 // its buffer swap) has returned.
 
 #include "GLView.h"
+#include "FontConfigPreload.h"
 #include "GLViewEvents.h"
 #include "ProgramDirectory.h"
 #include "Scene.h"
@@ -240,7 +241,9 @@ int main(int argc, char* argv[])
     const bool startupOnly = argc > 1 && std::string(argv[1]) == "--startup";
 
     int qtArgc = argc > 0 ? 1 : 0;
+    TFontConfigPreload fonts; // as main() does
     QApplication application(qtArgc, argv);
+    fonts.Wait();
     const double appMade = NowMs();
 
     const QString background = ProgramDirectory() + QStringLiteral("/Background.bmp");
