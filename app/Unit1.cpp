@@ -11,6 +11,8 @@
 #include "controls/Dispatch.h"
 #include "view/GLView.h"
 #include "app/MaterialActions.h"
+#include "app/ScreenFit.h"
+#include "view/GLViewEvents.h"
 #include "material/MaterialFile.h"
 #include "app/ProgramDirectory.h"
 #include "view/Scene.h"
@@ -237,6 +239,10 @@ void TForm1::BuildLayout()
     SaveDialog1->SetFilter(QStringLiteral("Text file (*.txt)|*.txt"));
     SaveDialog1->SetDefaultExt(QStringLiteral("txt"));
     SaveDialog1->SetFileName(TSaveDialog::DocumentsFilePath(QStringLiteral("Material.txt")));
+
+    // Laid out at the design size above; on a screen too small for it the
+    // anchors then follow the fitted size.
+    PlaceOnScreen(this, QPoint(285, 96), QSize(ClientWidth, ClientHeight));
 }
 
 void TForm1::BindEvents()
@@ -255,6 +261,10 @@ void TForm1::BindEvents()
     Bind(this, Panel3D, &TPanel::Resized, &TForm1::Panel3DResize);
     Bind(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
     Bind(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    Bind(this, GLViewEvents(), &TGLViewEvents::Exposed, &TForm1::ViewExposed);
+    // The viewport is in device pixels: a move to a screen of another scale
+    // needs it set again although the panel keeps its size.
+    Bind(this, GLViewEvents(), &TGLViewEvents::RatioChanged, &TForm1::Panel3DResize);
     // Ticks are delivered only once an event loop runs, after the show.
     Timer1->start();
 }
@@ -293,6 +303,14 @@ void TForm1::FormShow(QObject* Sender)
 void TForm1::Timer1Timer(QObject*)
 {
     UpdateRotation();
+    // Nobody sees a frame while the view is off screen (minimised, unmapped);
+    // ViewExposed draws one as soon as it is back.
+    if (GLViewIsExposed())
+        DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+}
+
+void TForm1::ViewExposed(QObject*)
+{
     DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }
 

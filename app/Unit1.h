@@ -105,6 +105,8 @@ public:
     void FormKeyUp(QObject* Sender, std::uint16_t& Key, TShiftState Shift);
     void Panel3DResize(QObject* Sender);
     void Timer1Timer(QObject* Sender);
+    // The view came on screen: its frame is drawn at once, not at the next tick.
+    void ViewExposed(QObject* Sender);
     void Button1Click(QObject* Sender);
     void TrackBar1Change(QObject* Sender);
     void TrackBar2Change(QObject* Sender);

@@ -5,10 +5,11 @@
 #include <exception>
 #include <optional>
 
-#include "controls/Dispatch.h"
+#include "app/FontConfigPreload.h"
 #include "app/KeepGLDriverLoaded.h"
 #include "app/PlatformStart.h"
 #include "app/Unit1.h"
+#include "controls/Dispatch.h"
 
 int main(int argc, char* argv[])
 {
@@ -24,7 +25,9 @@ int main(int argc, char* argv[])
     {
         // Without a display Qt would abort; this says so in one line instead.
         const TPlatformStartGuard guard;
+        TFontConfigPreload fonts;
         application.emplace(qtArgc, argv);
+        fonts.Wait();
     }
     try {
         TForm1 window;

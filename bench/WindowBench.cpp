@@ -1,5 +1,8 @@
 // The real main window, run as the program runs it: start-up up to the first
-// presented frame, then 10 s of the live event loop with the 25 ms tick.
+// presented frame, then 10 s of the live event loop with the 25 ms tick, then
+// 5 s with the top-level unmapped (as a window manager minimises it), whose
+// CPU is compared with the visible run's. With --startup it stops at the
+// first frame and prints only its time, for the pairs with BareWindowBench.
 // Needs an X display (Xvfb will do) and Background.bmp in the program folder
 // (build/bin, where this program lands too, so the window finds the shipped
 // image the way material-settings does).
@@ -9,11 +12,14 @@
 // connected after the window's own connection runs once Timer1Timer (with
 // its buffer swap) has returned.
 
-#include "view/GLView.h"
+#include "app/FontConfigPreload.h"
 #include "app/ProgramDirectory.h"
+#include "app/Unit1.h"
+#include "tests/support/X11Map.h"
+#include "view/GLView.h"
+#include "view/GLViewEvents.h"
 #include "view/Scene.h"
 #include "view/TextureLoader.h"
-#include "app/Unit1.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -38,6 +44,7 @@
 namespace {
 
 constexpr double MeasureSeconds = 10.0;
+constexpr double HiddenSeconds = 5.0;
 
 // Boot-time clock: the one /proc/self/stat's starttime is counted on.
 double NowMs()
@@ -103,8 +110,8 @@ double Mean(const std::vector<double>& Values)
 class TTickProbe : public QObject {
 public:
     double FirstExposeMs = -1.0;
-    double FirstFrameMs = -1.0;   // end of the first tick after the exposure
-    double FirstFrameTickMs = 0;  // how long that tick took
+    double FirstFrameMs = -1.0;   // end of the handler that presented the first frame
+    double FirstFrameTickMs = 0;  // how long that handler took, when a tick
     int TicksBeforeFirstFrame = 0;
     bool Measuring = false;
     std::vector<double> Starts;    // tick starts while measuring
@@ -126,7 +133,7 @@ public:
     {
         const double end = NowMs();
         if (FirstFrameMs < 0) {
-            if (FirstExposeMs < 0 || FTickStart < FirstExposeMs) {
+            if (GLFramesPresented() == 0) {
                 ++TicksBeforeFirstFrame;
                 return;
             }
@@ -137,6 +144,16 @@ public:
         if (Measuring) {
             Starts.push_back(FTickStart);
             Durations.push_back(end - FTickStart);
+        }
+    }
+
+    // After the window's own handler of the view's exposure, which draws the
+    // first frame when the view comes on screen.
+    void ExposedDone()
+    {
+        if (FirstFrameMs < 0 && GLFramesPresented() > 0) {
+            FirstFrameMs = NowMs();
+            FirstFrameTickMs = 0.0;
         }
     }
 
@@ -219,9 +236,14 @@ int main(int argc, char* argv[])
     const double processStart = ProcessStartMs();
     if (argc > 1 && std::string(argv[1]) == "--show-parts")
         return ShowParts(argc, argv);
+    // Start-up only: one line once the first frame is presented, then exit;
+    // bench/run runs it side by side with BareWindowBench.
+    const bool startupOnly = argc > 1 && std::string(argv[1]) == "--startup";
 
     int qtArgc = argc > 0 ? 1 : 0;
+    TFontConfigPreload fonts; // as main() does
     QApplication application(qtArgc, argv);
+    fonts.Wait();
     const double appMade = NowMs();
 
     const QString background = ProgramDirectory() + QStringLiteral("/Background.bmp");
@@ -237,7 +259,23 @@ int main(int argc, char* argv[])
 
     TTickProbe probe;
     window.Timer1->installEventFilter(&probe);
-    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&probe] { probe.TickDone(); });
+    const double origin = processStart >= 0 ? processStart : mainEntry;
+    auto startupDone = [&] {
+        if (!startupOnly || probe.FirstFrameMs < 0 || !window.isVisible())
+            return;
+        std::printf("start -> first presented frame\t%.3f\n", probe.FirstFrameMs - origin);
+        std::fflush(stdout);
+        window.close();
+    };
+    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
+        probe.TickDone();
+        startupDone();
+    });
+    // Connected after the window's own handler, so it sees that frame.
+    QObject::connect(GLViewEvents(), &TGLViewEvents::Exposed, &probe, [&] {
+        probe.ExposedDone();
+        startupDone();
+    });
 
     // FormShow runs inside show(); wrapped here to tell it from the rest of
     // what show() does (native window creation, layout, mapping).
@@ -263,6 +301,14 @@ int main(int argc, char* argv[])
     double rssAtEnd = 0, cpuEnd = 0, guiCpuEnd = 0, measureEnd = 0;
     double texLoadMs = -1, renderMs = -1, finishMs = -1, swapMs = -1;
     bool startedMeasuring = false;
+    double hiddenStart = 0, hiddenEnd = 0, hiddenCpuStart = 0, hiddenCpuEnd = 0;
+    unsigned long long hiddenFramesStart = 0, hiddenFrames = 0;
+    int hiddenTicks = 0;
+    bool countHidden = false, stillTopLevelExposed = false;
+    QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
+        if (countHidden)
+            ++hiddenTicks;
+    });
 
     QTimer stopper;
     stopper.setTimerType(Qt::PreciseTimer);
@@ -305,12 +351,31 @@ int main(int argc, char* argv[])
             glDeleteTextures(1, &name);
             glBindTexture(GL_TEXTURE_2D, window.BackgroundTexture);
         }
-        window.close(); // FormClose releases the view; the loop then ends
+
+        // Off screen: unmapped, the ticks go on without drawing. Measured
+        // after a second for the unmap to settle.
+        SetX11Mapped(window, false);
+        QTimer::singleShot(1000, &window, [&] {
+            hiddenFramesStart = GLFramesPresented();
+            hiddenCpuStart = CpuMs(RUSAGE_SELF);
+            hiddenStart = NowMs();
+            hiddenTicks = 0;
+            countHidden = true;
+            QTimer::singleShot(static_cast<int>(HiddenSeconds * 1000), Qt::PreciseTimer, &window, [&] {
+                countHidden = false;
+                hiddenEnd = NowMs();
+                hiddenCpuEnd = CpuMs(RUSAGE_SELF);
+                hiddenFrames = GLFramesPresented() - hiddenFramesStart;
+                stillTopLevelExposed = window.windowHandle() && window.windowHandle()->isExposed();
+                SetX11Mapped(window, true);
+                window.close(); // FormClose releases the view; the loop then ends
+            });
+        });
     });
 
     // Measurement starts with the tick after the first frame.
     QObject::connect(window.Timer1, &QTimer::timeout, &probe, [&] {
-        if (startedMeasuring || probe.FirstFrameMs < 0)
+        if (startupOnly || startedMeasuring || probe.FirstFrameMs < 0)
             return;
         startedMeasuring = true;
         rssAtStart = RssMiB();
@@ -322,6 +387,8 @@ int main(int argc, char* argv[])
     });
 
     const int code = application.exec();
+    if (startupOnly)
+        return code == 0 && probe.FirstFrameMs >= 0 ? 0 : 1;
 
     const std::size_t ticks = probe.Starts.size();
     std::vector<double> intervals;
@@ -329,7 +396,6 @@ int main(int argc, char* argv[])
         intervals.push_back(probe.Starts[i] - probe.Starts[i - 1]);
     const double seconds = (measureEnd - measureStart) / 1e3;
     const bool haveStart = processStart >= 0;
-    const double origin = haveStart ? processStart : mainEntry;
 
     std::printf("\nWindowBench: the real TForm1, %s\n", qPrintable(background));
     std::printf("  %-50s %9s %-5s %s\n", "measure", "value", "unit", "goal");
@@ -360,6 +426,15 @@ int main(int argc, char* argv[])
     Row("process CPU load", seconds > 0 ? (cpuEnd - cpuStart) / (seconds * 10.0) : 0, "%");
     Row("RSS after start", rssAtStart, "MiB");
     Row("RSS after the run", rssAtEnd, "MiB");
+    const double hiddenSecondsRun = (hiddenEnd - hiddenStart) / 1e3;
+    const double visibleLoad = seconds > 0 ? (cpuEnd - cpuStart) / (seconds * 10.0) : 0;
+    const double hiddenLoad = hiddenSecondsRun > 0 ? (hiddenCpuEnd - hiddenCpuStart) / (hiddenSecondsRun * 10.0) : 0;
+    std::printf("Off screen (top-level unmapped, %.2f s)%s\n", hiddenSecondsRun,
+                stillTopLevelExposed ? " -- the window stayed exposed!" : "");
+    Row("ticks handled, unmapped", hiddenTicks, "");
+    Row("frames presented, unmapped", static_cast<double>(hiddenFrames), "", "0");
+    Row("process CPU load, unmapped", hiddenLoad, "%");
+    Row("unmapped CPU / visible CPU", visibleLoad > 0 ? 100.0 * hiddenLoad / visibleLoad : 0, "%", "<= 5");
     std::printf("One frame taken apart (50 frames after the run)\n");
     Row("RenderFrame (GL calls queued)", renderMs, "ms");
     Row("glFinish (llvmpipe rasterises)", finishMs, "ms");

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +16,8 @@
 
 #include "controls/TPanel.h"
 #include "view/Projection.h"
+#include "view/GLViewEvents.h"
+#include "controls/TPanel.h"
 
 QWindow* GLWindow = nullptr;
 QSurface* GLDeviceContext = nullptr;
@@ -46,6 +49,37 @@ public:
         // already has the new size when the projection follows it.
         if (Event->type() == QEvent::Resize && GLContainer && Watched == GLContainer->parentWidget())
             GLContainer->setGeometry(GLContainer->parentWidget()->rect());
+        return false;
+    }
+};
+
+// The ratio the viewport was last set for, and the view's last known
+// exposure, so that only changes are reported.
+qreal ViewportRatio = 1.0;
+bool ViewWasExposed = false;
+unsigned long long FramesPresented = 0;
+
+void CheckRatio()
+{
+    if (GLViewIsCurrent() && GLWindow && GLWindow->devicePixelRatio() != ViewportRatio)
+        emit GLViewEvents()->RatioChanged();
+}
+
+// Watches the view's window and the top-level window it sits in.
+class TWatchExposure : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* Event) override
+    {
+        // Qt has already updated isExposed() when the event is delivered.
+        if (Event->type() == QEvent::Expose) {
+            const bool exposed = GLViewIsExposed();
+            const bool cameBack = exposed && !ViewWasExposed;
+            ViewWasExposed = exposed;
+            CheckRatio();
+            if (cameBack)
+                emit GLViewEvents()->Exposed();
+        }
         return false;
     }
 };
@@ -127,6 +161,14 @@ void CreateGLContext(TPanel* Panel)
     GLContainer->setGeometry(Panel->rect());
     Panel->installEventFilter(new TFollowPanelSize(GLContainer));
     GLContainer->show();
+    ViewWasExposed = false;
+    auto* watch = new TWatchExposure(GLContainer);
+    GLWindow->installEventFilter(watch);
+    if (QWindow* topLevel = Panel->window()->windowHandle())
+        topLevel->installEventFilter(watch);
+    // A move to another screen changes the ratio without a resize; the
+    // signal reaches the child window from its top-level too.
+    QObject::connect(GLWindow, &QWindow::screenChanged, watch, [] { CheckRatio(); });
 
     // Realising the native window fixes its pixel format: the best match for
     // the request, whatever depth it grants.
@@ -188,6 +230,7 @@ void SetViewportAndProjection(int Width, int Height)
     // The viewport is in device pixels, so a scaled screen gets a sharp and
     // whole picture; the aspect ratio is the same either way.
     const qreal ratio = GLWindow ? GLWindow->devicePixelRatio() : 1.0;
+    ViewportRatio = ratio;
     glViewport(0, 0, static_cast<GLsizei>(std::lround(Width * ratio)),
                static_cast<GLsizei>(std::lround(height * ratio)));
     glMatrixMode(GL_PROJECTION);
@@ -230,11 +273,32 @@ void SwapGLBuffers()
 {
     // Swapping a window that is not on screen (before the first expose, or
     // minimised) is undefined; the frame is simply not shown then.
-    if (GLRenderContext && GLWindow && GLWindow->isExposed())
+    if (GLRenderContext && GLWindow && GLWindow->isExposed()) {
         GLRenderContext->swapBuffers(GLWindow);
+        ++FramesPresented;
+    }
 }
 
 bool GLViewIsCurrent()
 {
     return GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext;
+}
+
+bool GLViewIsExposed()
+{
+    for (const QWindow* w = GLWindow; w; w = w->parent())
+        if (!w->isExposed())
+            return false;
+    return GLWindow != nullptr;
+}
+
+unsigned long long GLFramesPresented()
+{
+    return FramesPresented;
+}
+
+TGLViewEvents* GLViewEvents()
+{
+    static TGLViewEvents events;
+    return &events;
 }

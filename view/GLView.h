@@ -52,3 +52,9 @@ void DetachGLContext();
 void SwapGLBuffers();
 // True while the view's context exists and is current on this thread.
 bool GLViewIsCurrent();
+// True while the view is on screen: its window and every window it sits in
+// are exposed. A minimised or unmapped top-level leaves the child window
+// itself mapped, so the child alone cannot tell.
+bool GLViewIsExposed();
+// Frames that reached the screen since start: swaps actually made.
+unsigned long long GLFramesPresented();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <thread>
+
+// Reads fontconfig's configuration and font caches on a thread of its own.
+// The window's first label needs them (about 5 ms of reading), and the
+// application object's connection to the display can take that long too, so
+// the two overlap. Made before the application object, waited for after it.
+class TFontConfigPreload {
+public:
+    TFontConfigPreload();
+    ~TFontConfigPreload();
+    TFontConfigPreload(const TFontConfigPreload&) = delete;
+    TFontConfigPreload& operator=(const TFontConfigPreload&) = delete;
+
+    // Returns once the configuration is loaded.
+    void Wait();
+
+private:
+    std::thread FThread;
+};
