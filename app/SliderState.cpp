@@ -2,12 +2,20 @@
 
 #include "controls/TTrackBar.h"
 #include "app/Unit1.h"
+#include "app/Unit1Layout.h"
 
-std::array<TTrackBar*, 21> StateSliders(TForm1& F)
+std::array<TTrackBar*, 21> StateSliders(TForm1& Form)
 {
-    return {F.TrackBar1,  F.TrackBar2,  F.TrackBar3,  F.TrackBar4,  F.TrackBar5,  F.TrackBar6,  F.TrackBar7,
-            F.TrackBar8,  F.TrackBar9,  F.TrackBar10, F.TrackBar11, F.TrackBar12, F.TrackBar13, F.TrackBar14,
-            F.TrackBar15, F.TrackBar16, F.TrackBar17, F.TrackBar18, F.TrackBar19, F.TrackBar20, F.TrackBar21};
+    // TrackBar1 .. TrackBar16 row by row, TrackBar17, then the masters.
+    std::array<TTrackBar*, 21> sliders{};
+    std::size_t next = 0;
+    for (const TColourGroupRow& row : ColourGroupRows)
+        for (TTrackBarField slider : row.Sliders)
+            sliders[next++] = Form.*slider;
+    sliders[next++] = Form.TrackBar17;
+    for (const TColourGroupRow& row : ColourGroupRows)
+        sliders[next++] = Form.*row.Master;
+    return sliders;
 }
 
 TSliderState ReadSliderState(TForm1& Form)
