@@ -28,8 +28,8 @@ constexpr int VerticesPerDrop = 5640;
 void BM_DropMeshConstruct(benchmark::State& State)
 {
     for (auto _ : State) {
-        TDropMesh Drop;
-        benchmark::DoNotOptimize(&Drop);
+        TDropMesh drop;
+        benchmark::DoNotOptimize(&drop);
         benchmark::ClobberMemory();
     }
 }
@@ -48,11 +48,11 @@ struct TSummingSink {
 
 void BM_DropEmitWithoutGL(benchmark::State& State)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
+    const auto drop = std::make_unique<TDropMesh>();
     for (auto _ : State) {
-        TSummingSink Sink;
-        Drop->Emit(Sink);
-        benchmark::DoNotOptimize(Sink.Sum);
+        TSummingSink sink;
+        drop->Emit(sink);
+        benchmark::DoNotOptimize(sink.Sum);
         benchmark::ClobberMemory();
     }
     State.SetItemsProcessed(State.iterations() * VerticesPerDrop);
@@ -80,15 +80,15 @@ bool MakeView()
 // later iterations).
 void BM_DropDraw(benchmark::State& State)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
-    const bool Finish = State.range(0) != 0;
+    const auto drop = std::make_unique<TDropMesh>();
+    const bool finish = State.range(0) != 0;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     glTranslatef(0.0f, -2.0f, -8.0f);
     ApplyMaterial(TMaterial());
     for (auto _ : State) {
-        Drop->Draw();
-        if (Finish)
+        drop->Draw();
+        if (finish)
             glFinish();
     }
     glFinish();
@@ -99,15 +99,15 @@ void BM_DropDraw(benchmark::State& State)
 // turns a little each time, as it does while a key is held.
 void BM_RenderFrame(benchmark::State& State)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
-    const TMaterial Material;
-    const bool Finish = State.range(0) != 0;
-    float Angle = 0.0f;
+    const auto drop = std::make_unique<TDropMesh>();
+    const TMaterial material;
+    const bool finish = State.range(0) != 0;
+    float angle = 0.0f;
     for (auto _ : State) {
-        RenderFrame(Material, Angle, Angle, 0, *Drop);
-        if (Finish)
+        RenderFrame(material, angle, angle, 0, *drop);
+        if (finish)
             glFinish();
-        Angle += 1.0f;
+        angle += 1.0f;
     }
     glFinish();
     State.SetItemsProcessed(State.iterations() * (4 * VerticesPerDrop + 4));
@@ -117,13 +117,13 @@ void BM_RenderFrame(benchmark::State& State)
 // the swap (which a window that is not on screen skips).
 void BM_DrawScene(benchmark::State& State)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
-    const TMaterial Material;
-    float Angle = 0.0f;
+    const auto drop = std::make_unique<TDropMesh>();
+    const TMaterial material;
+    float angle = 0.0f;
     for (auto _ : State) {
-        DrawScene(Material, Angle, Angle, 0, *Drop);
+        DrawScene(material, angle, angle, 0, *drop);
         glFinish();
-        Angle += 1.0f;
+        angle += 1.0f;
     }
     State.SetItemsProcessed(State.iterations() * (4 * VerticesPerDrop + 4));
 }
@@ -132,7 +132,7 @@ void BM_DrawScene(benchmark::State& State)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication App(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (MakeView()) {
         benchmark::RegisterBenchmark("BM_DropDraw", BM_DropDraw)->ArgName("finish")->Arg(0)->Arg(1);

@@ -38,16 +38,16 @@ QString ShippedFile() { return QStringLiteral(MS_BACKGROUND_FILE); }
 QString LargeFile()
 {
     static const QString path = [] {
-        constexpr int side = 4096;
+        constexpr int Side = 4096;
         BmpBuilder::TBmpFile f;
-        f.Width = f.Height = side;
-        f.Pixels.resize(qsizetype(side) * side * 3);
+        f.Width = f.Height = Side;
+        f.Pixels.resize(qsizetype(Side) * Side * 3);
         char* p = f.Pixels.data();
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) {
-                *p++ = char(x * 255 / side);
-                *p++ = char(y * 255 / side);
-                *p++ = char((x + y) * 127 / side);
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x) {
+                *p++ = char(x * 255 / Side);
+                *p++ = char(y * 255 / Side);
+                *p++ = char((x + y) * 127 / Side);
             }
         QFile file(Scratch->filePath("Background.bmp"));
         if (!file.open(QIODevice::WriteOnly) || file.write(f.Bytes()) < 0)

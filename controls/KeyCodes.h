@@ -19,6 +19,8 @@ constexpr std::uint16_t VK_W = 'W';
 constexpr std::uint16_t VK_S = 'S';
 constexpr std::uint16_t VK_A = 'A';
 constexpr std::uint16_t VK_D = 'D';
+// The arrow key that moves a focused slider down by its line step.
+constexpr std::uint16_t VK_DOWN = 0x28;
 
 // The virtual-key code of a Qt key: letters as their upper-case ASCII code
 // whatever Shift or Caps Lock, digits as ASCII, the common named keys as

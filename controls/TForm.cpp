@@ -117,9 +117,9 @@ std::uint16_t TForm::KeyCode(const QKeyEvent& Event)
     const std::uint16_t code = VirtualKeyCode(Event.key());
     if (!MayBeLetterKeyOfAnotherLayout(code))
         return code;
-    static const TKeyboardGroups NoGroups;
+    static const TKeyboardGroups noGroups;
     return LatinKeyCode(code, Event.key(), Event.nativeScanCode(), TXKeyboard::GroupOfState(Event.nativeModifiers()),
-                        FKeyboard ? FKeyboard->Groups() : NoGroups);
+                        FKeyboard ? FKeyboard->Groups() : noGroups);
 }
 
 void TForm::KeyUp(const std::optional<TKeyRelease>& Release)

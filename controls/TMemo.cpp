@@ -28,28 +28,28 @@ void TMemo::Clear()
 void TMemo::Append(const QString& Line)
 {
     // Through a cursor of its own, so the view's cursor and selection stay.
-    QTextCursor Cursor(document());
-    Cursor.movePosition(QTextCursor::End);
-    Cursor.insertText(Line + QLatin1Char('\n'));
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Line + QLatin1Char('\n'));
 }
 
 QStringList TMemo::Lines() const
 {
-    QStringList Result = toPlainText().split(QLatin1Char('\n'));
+    QStringList result = toPlainText().split(QLatin1Char('\n'));
     // The line end of the last line leaves an empty piece behind it.
-    if (Result.last().isEmpty())
-        Result.removeLast();
-    return Result;
+    if (result.last().isEmpty())
+        result.removeLast();
+    return result;
 }
 
 QByteArray TMemo::FileBytes() const
 {
-    QByteArray Bytes;
-    for (const QString& Line : Lines()) {
-        Bytes += Line.toLatin1();
-        Bytes += "\r\n";
+    QByteArray bytes;
+    for (const QString& line : Lines()) {
+        bytes += line.toLatin1();
+        bytes += "\r\n";
     }
-    return Bytes;
+    return bytes;
 }
 
 namespace {
@@ -68,17 +68,17 @@ namespace {
 // inode, owner, group, mode and every other name it has.
 void writeInPlace(const QString& FileName, const QByteArray& Bytes, const struct stat& Old)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throwCannotCreate(FileName);
-    if (File.write(Bytes) != Bytes.size() || !File.flush())
+    if (file.write(Bytes) != Bytes.size() || !file.flush())
         throwWriteError();
     // A write by anyone but root clears the set-id bits; the owner may put
     // them back (for anyone else the file stays as the write left it).
     if (Old.st_uid == geteuid())
-        ::fchmod(File.handle(), Old.st_mode & 07777);
-    File.close();
-    if (File.error() != QFileDevice::NoError)
+        ::fchmod(file.handle(), Old.st_mode & 07777);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
         throwWriteError();
 }
 
@@ -88,9 +88,9 @@ void writeInPlace(const QString& FileName, const QByteArray& Bytes, const struct
 bool temporaryNameTooLong(const QString& FileName)
 {
     // The file a link points to is the one replaced, so its name counts.
-    const QFileInfo Target(QFileInfo(FileName).canonicalFilePath());
-    const long Limit = ::pathconf(QFile::encodeName(Target.absolutePath()).constData(), _PC_NAME_MAX);
-    return QFile::encodeName(Target.fileName()).size() + 7 > (Limit > 0 ? Limit : NAME_MAX);
+    const QFileInfo target(QFileInfo(FileName).canonicalFilePath());
+    const long limit = ::pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
+    return QFile::encodeName(target.fileName()).size() + 7 > (limit > 0 ? limit : NAME_MAX);
 }
 
 // Where a new file put in place of this one by a rename cannot be made or
@@ -104,32 +104,32 @@ bool replacementDoesNotFit(const QString& FileName, const struct stat& Target)
 
 void TMemo::SaveToFile(const QString& FileName) const
 {
-    const QByteArray Bytes = FileBytes();
+    const QByteArray bytes = FileBytes();
     // stat follows a symbolic link, as QSaveFile and QFile do: the link stays
     // and the file it points to is what is written.
-    struct stat Old {};
-    const bool Exists = ::stat(QFile::encodeName(FileName).constData(), &Old) == 0;
-    if (Exists && replacementDoesNotFit(FileName, Old)) {
-        writeInPlace(FileName, Bytes, Old);
+    struct stat old {};
+    const bool exists = ::stat(QFile::encodeName(FileName).constData(), &old) == 0;
+    if (exists && replacementDoesNotFit(FileName, old)) {
+        writeInPlace(FileName, bytes, old);
         return;
     }
 
-    QSaveFile File(FileName);
+    QSaveFile file(FileName);
     // A folder that refuses the temporary file (no write permission on it)
     // still lets a writable file in it be written in place.
-    File.setDirectWriteFallback(true);
-    if (!File.open(QIODevice::WriteOnly))
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
         throwCannotCreate(FileName);
-    if (Exists) {
+    if (exists) {
         struct stat New {};
-        if (::fstat(File.handle(), &New) != 0)
+        if (::fstat(file.handle(), &New) != 0)
             throwCannotCreate(FileName);
         // The new file would change hands: root saving a user's file would
         // take it over, a user may not rename over someone else's file in a
         // shared folder, and a folder may hand out a group of its own.
-        if (New.st_ino != Old.st_ino && (New.st_uid != Old.st_uid || New.st_gid != Old.st_gid)) {
-            File.cancelWriting();
-            writeInPlace(FileName, Bytes, Old);
+        if (New.st_ino != old.st_ino && (New.st_uid != old.st_uid || New.st_gid != old.st_gid)) {
+            file.cancelWriting();
+            writeInPlace(FileName, bytes, old);
             return;
         }
     }
@@ -137,13 +137,13 @@ void TMemo::SaveToFile(const QString& FileName) const
     // misses an error of the flush it does itself (seen with Qt 6.4: a file
     // cut short by a full disk was renamed over the target all the same).
     // On a throw, QSaveFile's destructor drops the temporary file.
-    if (File.write(Bytes) != Bytes.size() || !File.flush())
+    if (file.write(bytes) != bytes.size() || !file.flush())
         throwWriteError();
     // QSaveFile copies the mode through QFileInfo, whose user flags are the
     // caller's access (root would turn a read-only file into 644) and which
     // has no set-id bits. Set after the write, which would clear those bits.
-    if (Exists && ::fchmod(File.handle(), Old.st_mode & 07777) != 0)
+    if (exists && ::fchmod(file.handle(), old.st_mode & 07777) != 0)
         throwWriteError();
-    if (!File.commit())
+    if (!file.commit())
         throwWriteError();
 }

@@ -59,9 +59,9 @@ void TPanel::SetTabStop(bool Value)
 
 void TPanel::SetConstraints(int MinWidth, int MinHeight, int MaxWidth, int MaxHeight)
 {
-    constexpr int unlimited = QWIDGETSIZE_MAX;
+    constexpr int Unlimited = QWIDGETSIZE_MAX;
     setMinimumSize(MinWidth, MinHeight);
-    setMaximumSize(MaxWidth > 0 ? MaxWidth : unlimited, MaxHeight > 0 ? MaxHeight : unlimited);
+    setMaximumSize(MaxWidth > 0 ? MaxWidth : Unlimited, MaxHeight > 0 ? MaxHeight : Unlimited);
 }
 
 int TPanel::FrameWidth() const

@@ -21,58 +21,58 @@ TSaveDialog::~TSaveDialog()
 
 QStringList TSaveDialog::NameFilters() const
 {
-    QStringList Result;
-    const QStringList Parts = FFilter.split(QLatin1Char('|'));
-    for (qsizetype I = 0; I + 1 < Parts.size(); I += 2) {
-        const QString& Description = Parts[I];
-        QString Patterns = Parts[I + 1];
-        Patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    QStringList result;
+    const QStringList parts = FFilter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         // Qt reads the patterns from the last parentheses of an entry; a
         // description that already ends with them is shown as it is.
-        const QString Suffix = QLatin1Char('(') + Patterns + QLatin1Char(')');
-        Result << (Description.endsWith(Suffix) ? Description : Description + QLatin1Char(' ') + Suffix);
+        const QString suffix = QLatin1Char('(') + patterns + QLatin1Char(')');
+        result << (description.endsWith(suffix) ? description : description + QLatin1Char(' ') + suffix);
     }
-    return Result;
+    return result;
 }
 
 bool TSaveDialog::Execute()
 {
     if (!FDialog)
         FDialog = new QFileDialog(FParent);
-    QFileDialog& Dialog = *FDialog;
-    Dialog.setWindowTitle(FTitle);
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setFileMode(QFileDialog::AnyFile);
-    Dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    const QStringList Filters = NameFilters();
-    if (!Filters.isEmpty())
-        Dialog.setNameFilters(Filters);
+    QFileDialog& dialog = *FDialog;
+    dialog.setWindowTitle(FTitle);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    const QStringList filters = NameFilters();
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
     // QFileDialog adds the suffix itself, for its own dialog and the
     // desktop's, to a name without a dot.
-    Dialog.setDefaultSuffix(FDefaultExt);
+    dialog.setDefaultSuffix(FDefaultExt);
     if (!FFileName.isEmpty()) {
-        const QFileInfo Info(FFileName);
-        Dialog.setDirectory(Info.absolutePath());
-        Dialog.selectFile(Info.absoluteFilePath());
+        const QFileInfo info(FFileName);
+        dialog.setDirectory(info.absolutePath());
+        dialog.selectFile(info.absoluteFilePath());
     }
-    const int Result = Dialog.exec();
+    const int result = dialog.exec();
     // A completion list still open when the dialog closes stays on screen
     // over the window and takes the next click.
-    for (QCompleter* Completer : Dialog.findChildren<QCompleter*>())
-        Completer->popup()->hide();
-    if (Result != QDialog::Accepted)
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>())
+        completer->popup()->hide();
+    if (result != QDialog::Accepted)
         return false;
-    const QStringList Files = Dialog.selectedFiles();
-    if (Files.isEmpty())
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty())
         return false;
-    FFileName = Files.first();
+    FFileName = files.first();
     return true;
 }
 
 QString TSaveDialog::DocumentsFilePath(const QString& Name)
 {
-    QString Folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (Folder.isEmpty() || !QFileInfo(Folder).isDir())
-        Folder = QDir::homePath();
-    return QDir(Folder).absoluteFilePath(Name);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).absoluteFilePath(Name);
 }

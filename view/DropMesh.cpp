@@ -38,20 +38,20 @@ TDropMesh::TDropMesh()
     // Rings from 4 degrees off the bottom pole up to 120 degrees, where the
     // cone from the apex touches the sphere (y = 0.5).
     for (int i = 0; i < RingCount; ++i) {
-        const double Theta = (4 * i + 4) * F;
-        const float S = static_cast<float>(std::sin(Theta));
-        const float C = static_cast<float>(-std::cos(Theta));
+        const double theta = (4 * i + 4) * F;
+        const float s = static_cast<float>(std::sin(theta));
+        const float c = static_cast<float>(-std::cos(theta));
         for (int j = 0; j < RingPoints; ++j) {
-            const double Phi = (4 * j) * F;
-            Ring[i][j].x = static_cast<float>(std::sin(Phi) * S);
-            Ring[i][j].y = C;
-            Ring[i][j].z = static_cast<float>(std::cos(Phi) * S);
+            const double phi = (4 * j) * F;
+            Ring[i][j].x = static_cast<float>(std::sin(phi) * s);
+            Ring[i][j].y = c;
+            Ring[i][j].z = static_cast<float>(std::cos(phi) * s);
         }
     }
 }
 
 void TDropMesh::Draw() const
 {
-    TGLSink Sink;
-    Emit(Sink);
+    TGLSink sink;
+    Emit(sink);
 }

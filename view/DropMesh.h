@@ -74,12 +74,12 @@ void TDropMesh::Emit(Sink& S) const
     for (int i = 0; i < Top; ++i) {
         S.begin(TriangleStrip);
         for (int j = 0; j <= RingPoints; ++j) {
-            const TPoint3f& Upper = Ring[i + 1][j % RingPoints];
-            const TPoint3f& Lower = Ring[i][j % RingPoints];
-            S.normal(&Upper.x);
-            S.vertex(&Upper.x);
-            S.normal(&Lower.x);
-            S.vertex(&Lower.x);
+            const TPoint3f& upper = Ring[i + 1][j % RingPoints];
+            const TPoint3f& lower = Ring[i][j % RingPoints];
+            S.normal(&upper.x);
+            S.vertex(&upper.x);
+            S.normal(&lower.x);
+            S.vertex(&lower.x);
         }
         S.end();
     }

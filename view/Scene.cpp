@@ -56,9 +56,9 @@ void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ,
     Drop.Draw();
     glPopMatrix();
     constexpr float Turns[] = {90.0f, 180.0f, 270.0f};
-    for (float Angle : Turns) {
+    for (float angle : Turns) {
         glPushMatrix();
-        glRotatef(Angle, 0.0f, 0.0f, 1.0f);
+        glRotatef(angle, 0.0f, 0.0f, 1.0f);
         glTranslatef(0.0f, -2.0f, 0.0f);
         Drop.Draw();
         glPopMatrix();

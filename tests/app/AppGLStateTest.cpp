@@ -23,12 +23,12 @@ using TMatrix = std::array<double, 16>; // column-major, as GL keeps it
 
 TMatrix Multiply(const TMatrix& A, const TMatrix& B)
 {
-    TMatrix C{};
+    TMatrix c{};
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row)
             for (int k = 0; k < 4; ++k)
-                C[col * 4 + row] += A[k * 4 + row] * B[col * 4 + k];
-    return C;
+                c[col * 4 + row] += A[k * 4 + row] * B[col * 4 + k];
+    return c;
 }
 
 // gluLookAt from (0, 0, -8) towards the origin, +y up: eye x is world -x,

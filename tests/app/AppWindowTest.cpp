@@ -281,14 +281,14 @@ TEST_F(AppFixture, KeysWhileASliderHasFocusReachTheWindowAndMoveTheSlider)
     ASSERT_EQ(QApplication::focusWidget(), form->TrackBar6);
     const int at = form->TrackBar6->Position();
     QTest::keyPress(form->windowHandle(), Qt::Key_Down);
-    EXPECT_TRUE(form->KeyDown[40]);
+    EXPECT_TRUE(form->KeyDown[VK_DOWN]);
     EXPECT_EQ(form->TrackBar6->Position(), at + 1);
     QTest::keyRelease(form->windowHandle(), Qt::Key_Down);
     QTest::keyClick(form->windowHandle(), Qt::Key_PageDown);
     EXPECT_EQ(form->TrackBar6->Position(), at + 3);
     QTest::keyPress(form->windowHandle(), Qt::Key_W);
-    EXPECT_TRUE(form->KeyDown[87]);
-    EXPECT_FALSE(form->KeyDown[40]);
+    EXPECT_TRUE(form->KeyDown[VK_W]);
+    EXPECT_FALSE(form->KeyDown[VK_DOWN]);
 }
 
 TEST_F(AppFixture, TicksTurnTheSceneAndStopWhenTheWindowCloses)

@@ -27,6 +27,8 @@ TEST(ControlsLogic, ErrorTextGetsFullStopOnlyAfterCharactersSortingAfterDot)
         EXPECT_EQ(ErrorDisplayText(QString::fromLatin1(c.message)), QString::fromLatin1(c.shown)) << c.message;
 }
 
+// The codes as numbers, not as the named constants: a wrong constant would
+// otherwise agree with itself.
 TEST(ControlsLogic, VirtualKeyCodes)
 {
     struct Case {

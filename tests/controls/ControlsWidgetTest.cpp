@@ -192,7 +192,7 @@ TEST_F(KeyPreviewFixture, LetterCodesIgnoreShiftCapsAndAlt)
     QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::ControlModifier);
     // The modifier keys themselves come through too; keep the letter's events.
     std::erase_if(seen, [](const Seen& s) { return s.key != 87; });
-    EXPECT_EQ(seen, (std::vector<Seen>{{true, 87, 0}, {true, 87, ssShift}, {true, 87, ssAlt}, {true, 87, ssCtrl}}));
+    EXPECT_EQ(seen, (std::vector<Seen>{{true, VK_W, 0}, {true, VK_W, ssShift}, {true, VK_W, ssAlt}, {true, VK_W, ssCtrl}}));
 }
 
 TEST_F(KeyPreviewFixture, AutoRepeatNeverLooksLikeARelease)
@@ -203,7 +203,7 @@ TEST_F(KeyPreviewFixture, AutoRepeatNeverLooksLikeARelease)
     QCoreApplication::sendEvent(form.windowHandle(), &repeatRelease);
     QCoreApplication::sendEvent(form.windowHandle(), &repeatPress);
     QTest::keyRelease(form.windowHandle(), Qt::Key_W);
-    EXPECT_EQ(seen, (std::vector<Seen>{{true, 87, 0}, {true, 87, 0}, {false, 87, 0}}));
+    EXPECT_EQ(seen, (std::vector<Seen>{{true, VK_W, 0}, {true, VK_W, 0}, {false, VK_W, 0}}));
 }
 
 TEST_F(KeyPreviewFixture, KeysOfAChildNativeWindowArePreviewedButNotThoseOfDialogs)
@@ -212,7 +212,7 @@ TEST_F(KeyPreviewFixture, KeysOfAChildNativeWindowArePreviewedButNotThoseOfDialo
     child->setGeometry(50, 50, 50, 50);
     child->show();
     QTest::keyPress(child, Qt::Key_D);
-    EXPECT_EQ(seen, (std::vector<Seen>{{true, 68, 0}}));
+    EXPECT_EQ(seen, (std::vector<Seen>{{true, VK_D, 0}}));
 
     seen.clear();
     QDialog dialog(&form);

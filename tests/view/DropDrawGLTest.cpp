@@ -29,10 +29,10 @@ protected:
 
 TEST_F(DropDrawGL, FeedbackMatchesTheRecordedTrianglesAndNormals)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
-    TDropRecorder Record;
-    Drop->Emit(Record);
-    const auto Expected = Record.AllTriangles();
+    const auto drop = std::make_unique<TDropMesh>();
+    TDropRecorder record;
+    drop->Emit(record);
+    const auto expected = record.AllTriangles();
 
     // Window x, y = 100 * (object x, y) + 300, depth (1 - z / 3) / 2; no clipping, no culling, so
     // every triangle comes back. Lighting gives each vertex max(0, N . L),
@@ -47,72 +47,72 @@ TEST_F(DropDrawGL, FeedbackMatchesTheRecordedTrianglesAndNormals)
     glShadeModel(GL_SMOOTH);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
-    const float Len = std::sqrt(0.3f * 0.3f + 0.5f * 0.5f + 0.8f * 0.8f);
-    const float L[3] = {0.3f / Len, 0.5f / Len, 0.8f / Len};
-    const GLfloat LightPosition[4] = {L[0], L[1], L[2], 0.0f};
-    const GLfloat Black[4] = {0, 0, 0, 1};
-    const GLfloat White[4] = {1, 1, 1, 1};
-    glLightfv(GL_LIGHT0, GL_POSITION, LightPosition);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, White);
-    glLightfv(GL_LIGHT0, GL_AMBIENT, Black);
-    glLightfv(GL_LIGHT0, GL_SPECULAR, Black);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, Black);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Black);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, White);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, Black);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Black);
+    const float len = std::sqrt(0.3f * 0.3f + 0.5f * 0.5f + 0.8f * 0.8f);
+    const float l[3] = {0.3f / len, 0.5f / len, 0.8f / len};
+    const GLfloat lightPosition[4] = {l[0], l[1], l[2], 0.0f};
+    const GLfloat black[4] = {0, 0, 0, 1};
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, black);
 
     // Token, count, then three vertices of x, y, z, r, g, b, a.
-    std::vector<GLfloat> Buffer(Expected.size() * (2 + 3 * 7) + 64);
-    glFeedbackBuffer(static_cast<GLsizei>(Buffer.size()), GL_3D_COLOR, Buffer.data());
+    std::vector<GLfloat> buffer(expected.size() * (2 + 3 * 7) + 64);
+    glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    Drop->Draw();
-    const GLint Used = glRenderMode(GL_RENDER);
-    ASSERT_GT(Used, 0) << "feedback buffer overflowed or nothing was drawn";
+    drop->Draw();
+    const GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GT(used, 0) << "feedback buffer overflowed or nothing was drawn";
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     struct TFedVertex {
         float x, y, Depth, Shade;
     };
-    std::vector<std::array<TFedVertex, 3>> Got;
-    for (GLint At = 0; At < Used;) {
-        const GLint Token = static_cast<GLint>(Buffer[At++]);
-        ASSERT_EQ(Token, GL_POLYGON_TOKEN) << "at " << At;
-        ASSERT_EQ(static_cast<int>(Buffer[At++]), 3);
-        std::array<TFedVertex, 3> T;
-        for (auto& V : T) {
-            V = {Buffer[At], Buffer[At + 1], Buffer[At + 2], Buffer[At + 3]};
-            At += 7;
+    std::vector<std::array<TFedVertex, 3>> got;
+    for (GLint at = 0; at < used;) {
+        const GLint token = static_cast<GLint>(buffer[at++]);
+        ASSERT_EQ(token, GL_POLYGON_TOKEN) << "at " << at;
+        ASSERT_EQ(static_cast<int>(buffer[at++]), 3);
+        std::array<TFedVertex, 3> t;
+        for (auto& v : t) {
+            v = {buffer[at], buffer[at + 1], buffer[at + 2], buffer[at + 3]};
+            at += 7;
         }
-        Got.push_back(T);
+        got.push_back(t);
     }
-    ASSERT_EQ(Got.size(), Expected.size());
+    ASSERT_EQ(got.size(), expected.size());
 
     // GL may start a triangle at any of its corners; the turning direction
     // has to be the same.
-    int Bad = 0;
-    for (size_t t = 0; t < Got.size() && Bad < 10; ++t) {
-        bool Matched = false;
-        for (int Rot = 0; Rot < 3 && !Matched; ++Rot) {
-            Matched = true;
+    int bad = 0;
+    for (size_t t = 0; t < got.size() && bad < 10; ++t) {
+        bool matched = false;
+        for (int rot = 0; rot < 3 && !matched; ++rot) {
+            matched = true;
             for (int v = 0; v < 3; ++v) {
-                const TDropRecorder::TVertex& E = Expected[t][v];
-                const TFedVertex& G = Got[t][(v + Rot) % 3];
-                const float Shade = std::max(0.0f, E.Normal[0] * L[0] + E.Normal[1] * L[1] + E.Normal[2] * L[2]);
-                Matched = Matched && std::abs(G.x - (100 * E.Position[0] + 300)) < 1e-3f &&
-                          std::abs(G.y - (100 * E.Position[1] + 300)) < 1e-3f &&
-                          std::abs(G.Depth - (1 - E.Position[2] / 3) / 2) < 1e-5f && std::abs(G.Shade - Shade) < 2e-3f;
+                const TDropRecorder::TVertex& e = expected[t][v];
+                const TFedVertex& g = got[t][(v + rot) % 3];
+                const float shade = std::max(0.0f, e.Normal[0] * l[0] + e.Normal[1] * l[1] + e.Normal[2] * l[2]);
+                matched = matched && std::abs(g.x - (100 * e.Position[0] + 300)) < 1e-3f &&
+                          std::abs(g.y - (100 * e.Position[1] + 300)) < 1e-3f &&
+                          std::abs(g.Depth - (1 - e.Position[2] / 3) / 2) < 1e-5f && std::abs(g.Shade - shade) < 2e-3f;
             }
         }
-        if (!Matched) {
-            ++Bad;
+        if (!matched) {
+            ++bad;
             ADD_FAILURE() << "triangle " << t << " differs from the recorded one ("
-                          << PointName(*Drop, Expected[t][0].Position) << ", "
-                          << PointName(*Drop, Expected[t][1].Position) << ", "
-                          << PointName(*Drop, Expected[t][2].Position) << ")";
+                          << PointName(*drop, expected[t][0].Position) << ", "
+                          << PointName(*drop, expected[t][1].Position) << ", "
+                          << PointName(*drop, expected[t][2].Position) << ")";
         }
     }
-    EXPECT_EQ(Bad, 0);
+    EXPECT_EQ(bad, 0);
 }
 
 } // namespace

@@ -23,50 +23,50 @@ TVec Cross(TVec a, TVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.
 
 TEST(DropMesh, SamplePointsAndPoles)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
+    const auto drop = std::make_unique<TDropMesh>();
     struct {
         int i, j;
         float x, y, z;
-    } const Samples[] = {
+    } const samples[] = {
         {0, 0, 0.0f, -0.9975641f, 0.06975647f},
         {29, 0, 0.0f, 0.5f, 0.8660254f},
         {29, 22, 0.8654978f, 0.5f, 0.03022385f},
     };
-    for (const auto& S : Samples) {
-        SCOPED_TRACE(testing::Message() << "Ring[" << S.i << "][" << S.j << "]");
-        const TPoint3f& P = Drop->Ring[S.i][S.j];
-        EXPECT_FLOAT_EQ(P.x, S.x);
-        EXPECT_FLOAT_EQ(P.y, S.y);
-        EXPECT_FLOAT_EQ(P.z, S.z);
+    for (const auto& s : samples) {
+        SCOPED_TRACE(testing::Message() << "Ring[" << s.i << "][" << s.j << "]");
+        const TPoint3f& p = drop->Ring[s.i][s.j];
+        EXPECT_FLOAT_EQ(p.x, s.x);
+        EXPECT_FLOAT_EQ(p.y, s.y);
+        EXPECT_FLOAT_EQ(p.z, s.z);
     }
-    EXPECT_EQ(Drop->Apex.x, 0.0f);
-    EXPECT_EQ(Drop->Apex.y, 2.0f);
-    EXPECT_EQ(Drop->Apex.z, 0.0f);
-    EXPECT_EQ(Drop->Bottom.x, 0.0f);
-    EXPECT_EQ(Drop->Bottom.y, -1.0f);
-    EXPECT_EQ(Drop->Bottom.z, 0.0f);
+    EXPECT_EQ(drop->Apex.x, 0.0f);
+    EXPECT_EQ(drop->Apex.y, 2.0f);
+    EXPECT_EQ(drop->Apex.z, 0.0f);
+    EXPECT_EQ(drop->Bottom.x, 0.0f);
+    EXPECT_EQ(drop->Bottom.y, -1.0f);
+    EXPECT_EQ(drop->Bottom.z, 0.0f);
 }
 
 // The cone must touch the sphere along ring 29 (y = 0.5 exactly), and since
 // the ring points double as normals they have to be unit length.
 TEST(DropMesh, RingsLieOnTheUnitSphereRisingToTheConeCircle)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
+    const auto drop = std::make_unique<TDropMesh>();
     for (int j = 0; j < Points; ++j)
-        EXPECT_EQ(Drop->Ring[Rings - 1][j].y, 0.5f) << "j = " << j;
+        EXPECT_EQ(drop->Ring[Rings - 1][j].y, 0.5f) << "j = " << j;
 
     for (int i = 0; i < Rings; ++i) {
         for (int j = 0; j < Points; ++j) {
-            const TPoint3f& P = Drop->Ring[i][j];
-            const double Length = std::sqrt(Dot(Vec(&P.x), Vec(&P.x)));
-            EXPECT_NEAR(Length, 1.0, 3e-7) << "Ring[" << i << "][" << j << "]";
-            EXPECT_EQ(P.y, Drop->Ring[i][0].y) << "ring " << i << " is not level";
+            const TPoint3f& p = drop->Ring[i][j];
+            const double length = std::sqrt(Dot(Vec(&p.x), Vec(&p.x)));
+            EXPECT_NEAR(length, 1.0, 3e-7) << "Ring[" << i << "][" << j << "]";
+            EXPECT_EQ(p.y, drop->Ring[i][0].y) << "ring " << i << " is not level";
             // Azimuth from +z towards +x, 4 degrees per point.
-            const double Azimuth = std::atan2(P.x, P.z) * 180.0 / std::numbers::pi;
-            EXPECT_NEAR(std::remainder(Azimuth - 4.0 * j, 360.0), 0.0, 1e-4) << "Ring[" << i << "][" << j << "]";
+            const double azimuth = std::atan2(p.x, p.z) * 180.0 / std::numbers::pi;
+            EXPECT_NEAR(std::remainder(azimuth - 4.0 * j, 360.0), 0.0, 1e-4) << "Ring[" << i << "][" << j << "]";
         }
         if (i > 0)
-            EXPECT_GT(Drop->Ring[i][0].y, Drop->Ring[i - 1][0].y) << "ring " << i;
+            EXPECT_GT(drop->Ring[i][0].y, drop->Ring[i - 1][0].y) << "ring " << i;
     }
 }
 
@@ -116,34 +116,34 @@ TEST_F(DropMeshEmission, ThirtyOnePrimitivesOfTheRightModesAndSizes)
 TEST_F(DropMeshEmission, VerticesInTheDrawingOrder)
 {
     ASSERT_EQ(Record->Primitives.size(), 31u);
-    std::vector<std::vector<const float*>> Expected;
+    std::vector<std::vector<const float*>> expected;
 
-    auto& Cone = Expected.emplace_back();
+    auto& cone = expected.emplace_back();
     for (int k = 0; k < Points; ++k) {
-        Cone.push_back(&Drop->Apex.x);
-        Cone.push_back(R(29, k));
-        Cone.push_back(R(29, (k + 1) % Points));
+        cone.push_back(&Drop->Apex.x);
+        cone.push_back(R(29, k));
+        cone.push_back(R(29, (k + 1) % Points));
     }
-    auto& Cap = Expected.emplace_back();
-    Cap.push_back(&Drop->Bottom.x);
+    auto& cap = expected.emplace_back();
+    cap.push_back(&Drop->Bottom.x);
     for (int n = Points - 1; n >= 0; --n)
-        Cap.push_back(R(0, n));
-    Cap.push_back(R(0, Points - 1));
+        cap.push_back(R(0, n));
+    cap.push_back(R(0, Points - 1));
     for (int i = 0; i + 1 < Rings; ++i) {
-        auto& Band = Expected.emplace_back();
+        auto& band = expected.emplace_back();
         for (int j = 0; j <= Points; ++j) {
-            Band.push_back(R(i + 1, j % Points));
-            Band.push_back(R(i, j % Points));
+            band.push_back(R(i + 1, j % Points));
+            band.push_back(R(i, j % Points));
         }
     }
 
-    for (size_t p = 0; p < Expected.size(); ++p) {
-        const auto& Got = Record->Primitives[p].Vertices;
-        ASSERT_EQ(Got.size(), Expected[p].size()) << "primitive " << p;
-        for (size_t v = 0; v < Got.size(); ++v)
-            ASSERT_EQ(Got[v].Position, Expected[p][v])
-                << "primitive " << p << " vertex " << v << ": got " << PointName(*Drop, Got[v].Position)
-                << ", want " << PointName(*Drop, Expected[p][v]);
+    for (size_t p = 0; p < expected.size(); ++p) {
+        const auto& got = Record->Primitives[p].Vertices;
+        ASSERT_EQ(got.size(), expected[p].size()) << "primitive " << p;
+        for (size_t v = 0; v < got.size(); ++v)
+            ASSERT_EQ(got[v].Position, expected[p][v])
+                << "primitive " << p << " vertex " << v << ": got " << PointName(*Drop, got[v].Position)
+                << ", want " << PointName(*Drop, expected[p][v]);
     }
 }
 
@@ -152,18 +152,18 @@ TEST_F(DropMeshEmission, VerticesInTheDrawingOrder)
 TEST_F(DropMeshEmission, NormalCurrentAtEachVertex)
 {
     ASSERT_FALSE(Record->Primitives.empty());
-    const auto Cone = TDropRecorder::TrianglesOf(Record->Primitives[0]);
-    ASSERT_EQ(Cone.size(), 90u);
-    for (size_t k = 0; k < Cone.size(); ++k) {
-        EXPECT_EQ(Cone[k][0].Normal, R(29, static_cast<int>(k)))
-            << "apex of cone triangle " << k << " has normal " << PointName(*Drop, Cone[k][0].Normal);
+    const auto cone = TDropRecorder::TrianglesOf(Record->Primitives[0]);
+    ASSERT_EQ(cone.size(), 90u);
+    for (size_t k = 0; k < cone.size(); ++k) {
+        EXPECT_EQ(cone[k][0].Normal, R(29, static_cast<int>(k)))
+            << "apex of cone triangle " << k << " has normal " << PointName(*Drop, cone[k][0].Normal);
     }
     for (size_t p = 0; p < Record->Primitives.size(); ++p) {
-        for (const auto& V : Record->Primitives[p].Vertices) {
-            if (V.Position == &Drop->Apex.x)
+        for (const auto& v : Record->Primitives[p].Vertices) {
+            if (v.Position == &Drop->Apex.x)
                 continue;
-            EXPECT_EQ(V.Normal, V.Position) << "primitive " << p << ": vertex " << PointName(*Drop, V.Position)
-                                            << " has normal " << PointName(*Drop, V.Normal);
+            EXPECT_EQ(v.Normal, v.Position) << "primitive " << p << ": vertex " << PointName(*Drop, v.Position)
+                                            << " has normal " << PointName(*Drop, v.Normal);
         }
     }
 }
@@ -173,29 +173,29 @@ TEST_F(DropMeshEmission, NormalCurrentAtEachVertex)
 // on the same side.
 TEST_F(DropMeshEmission, TrianglesAreProperAndFaceOutward)
 {
-    const auto Triangles = Record->AllTriangles();
-    ASSERT_EQ(Triangles.size(), 5400u);
-    int Bad = 0;
-    for (size_t t = 0; t < Triangles.size() && Bad < 10; ++t) {
-        const auto& T = Triangles[t];
-        const TVec A = Vec(T[0].Position), B = Vec(T[1].Position), C = Vec(T[2].Position);
-        const TVec Face = Cross(B - A, C - A);
-        const double Area = 0.5 * std::sqrt(Dot(Face, Face));
-        const TVec Centroid = {(A.x + B.x + C.x) / 3, (A.y + B.y + C.y) / 3, (A.z + B.z + C.z) / 3};
-        const bool Proper = Area > 1e-6;
-        const bool Outward = Dot(Face, Centroid) > 0;
-        bool NormalsAgree = true;
-        for (const auto& V : T)
-            NormalsAgree = NormalsAgree && V.Normal && Dot(Face, Vec(V.Normal)) > 0;
-        if (!Proper || !Outward || !NormalsAgree) {
-            ++Bad;
-            ADD_FAILURE() << "triangle " << t << " (" << PointName(*Drop, T[0].Position) << ", "
-                          << PointName(*Drop, T[1].Position) << ", " << PointName(*Drop, T[2].Position)
-                          << "): area " << Area << (Outward ? "" : ", clockwise from outside")
-                          << (NormalsAgree ? "" : ", normals on the other side");
+    const auto triangles = Record->AllTriangles();
+    ASSERT_EQ(triangles.size(), 5400u);
+    int bad = 0;
+    for (size_t i = 0; i < triangles.size() && bad < 10; ++i) {
+        const auto& t = triangles[i];
+        const TVec a = Vec(t[0].Position), b = Vec(t[1].Position), c = Vec(t[2].Position);
+        const TVec face = Cross(b - a, c - a);
+        const double area = 0.5 * std::sqrt(Dot(face, face));
+        const TVec centroid = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
+        const bool proper = area > 1e-6;
+        const bool outward = Dot(face, centroid) > 0;
+        bool normalsAgree = true;
+        for (const auto& v : t)
+            normalsAgree = normalsAgree && v.Normal && Dot(face, Vec(v.Normal)) > 0;
+        if (!proper || !outward || !normalsAgree) {
+            ++bad;
+            ADD_FAILURE() << "triangle " << i << " (" << PointName(*Drop, t[0].Position) << ", "
+                          << PointName(*Drop, t[1].Position) << ", " << PointName(*Drop, t[2].Position)
+                          << "): area " << area << (outward ? "" : ", clockwise from outside")
+                          << (normalsAgree ? "" : ", normals on the other side");
         }
     }
-    EXPECT_EQ(Bad, 0);
+    EXPECT_EQ(bad, 0);
 }
 
 // Closed and consistently wound: each directed edge occurs once, and the
@@ -203,27 +203,27 @@ TEST_F(DropMeshEmission, TrianglesAreProperAndFaceOutward)
 // triangles.
 TEST_F(DropMeshEmission, SurfaceIsClosed)
 {
-    std::map<std::pair<int, int>, int> Edges;
-    for (const auto& T : Record->AllTriangles()) {
+    std::map<std::pair<int, int>, int> edges;
+    for (const auto& t : Record->AllTriangles()) {
         for (int e = 0; e < 3; ++e) {
-            const int From = PointIndex(*Drop, T[e].Position);
-            const int To = PointIndex(*Drop, T[(e + 1) % 3].Position);
-            ASSERT_GE(From, 0) << "vertex outside the mesh";
-            ASSERT_GE(To, 0) << "vertex outside the mesh";
-            ++Edges[{From, To}];
+            const int from = PointIndex(*Drop, t[e].Position);
+            const int to = PointIndex(*Drop, t[(e + 1) % 3].Position);
+            ASSERT_GE(from, 0) << "vertex outside the mesh";
+            ASSERT_GE(to, 0) << "vertex outside the mesh";
+            ++edges[{from, to}];
         }
     }
     // 5400 triangles with two faces per edge: 8100 edges, 16200 directed.
-    EXPECT_EQ(Edges.size(), 16200u);
-    int Bad = 0;
-    for (const auto& [Edge, Count] : Edges) {
-        const auto Back = Edges.find({Edge.second, Edge.first});
-        const int BackCount = Back == Edges.end() ? 0 : Back->second;
-        if ((Count != 1 || BackCount != 1) && ++Bad <= 10)
+    EXPECT_EQ(edges.size(), 16200u);
+    int bad = 0;
+    for (const auto& [Edge, Count] : edges) {
+        const auto back = edges.find({Edge.second, Edge.first});
+        const int backCount = back == edges.end() ? 0 : back->second;
+        if ((Count != 1 || backCount != 1) && ++bad <= 10)
             ADD_FAILURE() << "edge " << Edge.first << " -> " << Edge.second << " used " << Count
-                          << " times, reverse " << BackCount << " times";
+                          << " times, reverse " << backCount << " times";
     }
-    EXPECT_EQ(Bad, 0);
+    EXPECT_EQ(bad, 0);
 }
 
 } // namespace

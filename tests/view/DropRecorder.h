@@ -57,42 +57,42 @@ struct TDropRecorder {
     // GL's winding (every odd strip triangle has its first two swapped).
     static std::vector<TTriangle> TrianglesOf(const TPrimitive& P)
     {
-        std::vector<TTriangle> T;
-        const auto& V = P.Vertices;
-        const size_t N = V.size();
+        std::vector<TTriangle> t;
+        const auto& v = P.Vertices;
+        const size_t n = v.size();
         if (P.Mode == TDropMesh::Triangles) {
-            for (size_t i = 0; i + 2 < N; i += 3)
-                T.push_back({V[i], V[i + 1], V[i + 2]});
+            for (size_t i = 0; i + 2 < n; i += 3)
+                t.push_back({v[i], v[i + 1], v[i + 2]});
         } else if (P.Mode == TDropMesh::TriangleStrip) {
-            for (size_t i = 0; i + 2 < N; ++i) {
+            for (size_t i = 0; i + 2 < n; ++i) {
                 if (i % 2 == 0)
-                    T.push_back({V[i], V[i + 1], V[i + 2]});
+                    t.push_back({v[i], v[i + 1], v[i + 2]});
                 else
-                    T.push_back({V[i + 1], V[i], V[i + 2]});
+                    t.push_back({v[i + 1], v[i], v[i + 2]});
             }
         } else if (P.Mode == TDropMesh::TriangleFan) {
-            for (size_t i = 1; i + 1 < N; ++i)
-                T.push_back({V[0], V[i], V[i + 1]});
+            for (size_t i = 1; i + 1 < n; ++i)
+                t.push_back({v[0], v[i], v[i + 1]});
         }
-        return T;
+        return t;
     }
 
     std::vector<TTriangle> AllTriangles() const
     {
-        std::vector<TTriangle> T;
-        for (const auto& P : Primitives) {
-            auto More = TrianglesOf(P);
-            T.insert(T.end(), More.begin(), More.end());
+        std::vector<TTriangle> t;
+        for (const auto& p : Primitives) {
+            auto more = TrianglesOf(p);
+            t.insert(t.end(), more.begin(), more.end());
         }
-        return T;
+        return t;
     }
 
     size_t VertexCount() const
     {
-        size_t N = 0;
-        for (const auto& P : Primitives)
-            N += P.Vertices.size();
-        return N;
+        size_t n = 0;
+        for (const auto& p : Primitives)
+            n += p.Vertices.size();
+        return n;
     }
 };
 
@@ -100,24 +100,24 @@ struct TDropRecorder {
 // 2701 for Bottom; -1 for anything that is not the start of one of them.
 inline int PointIndex(const TDropMesh& Drop, const float* P)
 {
-    const auto First = reinterpret_cast<std::uintptr_t>(&Drop.Apex.x);
-    const auto At = reinterpret_cast<std::uintptr_t>(P);
+    const auto first = reinterpret_cast<std::uintptr_t>(&Drop.Apex.x);
+    const auto at = reinterpret_cast<std::uintptr_t>(P);
     constexpr std::uintptr_t Size = sizeof(TPoint3f);
     constexpr int Count = 2 + TDropMesh::RingCount * TDropMesh::RingPoints;
-    if (At < First || (At - First) % Size != 0 || (At - First) / Size >= Count)
+    if (at < first || (at - first) % Size != 0 || (at - first) / Size >= Count)
         return -1;
-    return static_cast<int>((At - First) / Size);
+    return static_cast<int>((at - first) / Size);
 }
 
 inline std::string PointName(const TDropMesh& Drop, const float* P)
 {
-    const int K = PointIndex(Drop, P);
-    if (K < 0)
+    const int k = PointIndex(Drop, P);
+    if (k < 0)
         return P ? "foreign" : "none";
-    if (K == 0)
+    if (k == 0)
         return "Apex";
-    if (K == 1 + TDropMesh::RingCount * TDropMesh::RingPoints)
+    if (k == 1 + TDropMesh::RingCount * TDropMesh::RingPoints)
         return "Bottom";
-    return "R[" + std::to_string((K - 1) / TDropMesh::RingPoints) + "][" +
-           std::to_string((K - 1) % TDropMesh::RingPoints) + "]";
+    return "R[" + std::to_string((k - 1) / TDropMesh::RingPoints) + "][" +
+           std::to_string((k - 1) % TDropMesh::RingPoints) + "]";
 }

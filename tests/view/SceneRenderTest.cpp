@@ -40,10 +40,10 @@ struct TPixel {
 };
 TPixel Project(TVec3 p, int Width, int Height)
 {
-    const double Depth = p.z + 8;
+    const double depth = p.z + 8;
     const double f = Focal(Height);
-    return {static_cast<int>(std::floor(Width / 2.0 - p.x / Depth * f)),
-            static_cast<int>(std::floor(Height / 2.0 + p.y / Depth * f))};
+    return {static_cast<int>(std::floor(Width / 2.0 - p.x / depth * f)),
+            static_cast<int>(std::floor(Height / 2.0 + p.y / depth * f))};
 }
 
 // Sphere centre of drop n (0..3) under the two rotations.
@@ -62,21 +62,21 @@ double ExpectedGrey(TPixel p, TVec3 Centre, int Width, int Height)
 {
     const double f = Focal(Height);
     // Eye space x runs to the viewer's right, world x to the left.
-    const TVec3 Dir = {-(p.x + 0.5 - Width / 2.0) / f, (p.y + 0.5 - Height / 2.0) / f, 1.0};
-    const TVec3 ToEye = {0 - Centre.x, 0 - Centre.y, -8 - Centre.z};
-    const double a = Dir.x * Dir.x + Dir.y * Dir.y + Dir.z * Dir.z;
-    const double b = 2 * (Dir.x * ToEye.x + Dir.y * ToEye.y + Dir.z * ToEye.z);
-    const double c = ToEye.x * ToEye.x + ToEye.y * ToEye.y + ToEye.z * ToEye.z - 1;
-    const double Disc = b * b - 4 * a * c;
-    if (Disc < 0)
+    const TVec3 dir = {-(p.x + 0.5 - Width / 2.0) / f, (p.y + 0.5 - Height / 2.0) / f, 1.0};
+    const TVec3 toEye = {0 - Centre.x, 0 - Centre.y, -8 - Centre.z};
+    const double a = dir.x * dir.x + dir.y * dir.y + dir.z * dir.z;
+    const double b = 2 * (dir.x * toEye.x + dir.y * toEye.y + dir.z * toEye.z);
+    const double c = toEye.x * toEye.x + toEye.y * toEye.y + toEye.z * toEye.z - 1;
+    const double disc = b * b - 4 * a * c;
+    if (disc < 0)
         return -1;
-    const double t = (-b - std::sqrt(Disc)) / (2 * a);
-    const TVec3 N = {ToEye.x + t * Dir.x, ToEye.y + t * Dir.y, ToEye.z + t * Dir.z};
-    const double TowardsTip = -(N.x * Centre.x + N.y * Centre.y + N.z * Centre.z) / 2;
-    if (TowardsTip > 0.5)
+    const double t = (-b - std::sqrt(disc)) / (2 * a);
+    const TVec3 n = {toEye.x + t * dir.x, toEye.y + t * dir.y, toEye.z + t * dir.z};
+    const double towardsTip = -(n.x * Centre.x + n.y * Centre.y + n.z * Centre.z) / 2;
+    if (towardsTip > 0.5)
         return -1;
-    const double NDotL = (-N.x + N.y - N.z) / std::sqrt(3.0);
-    return (0.02 + 0.8 * std::max(0.0, NDotL)) * 255;
+    const double nDotL = (-n.x + n.y - n.z) / std::sqrt(3.0);
+    return (0.02 + 0.8 * std::max(0.0, nDotL)) * 255;
 }
 
 int Brightness(TRgb c) { return (c.r + c.g + c.b) / 3; }
@@ -117,43 +117,43 @@ TDropMesh* SceneRender::Drop = nullptr;
 
 TEST_F(SceneRender, FourLitDropsInACrossOverAWhiteBackdrop)
 {
-    const TFrame F = Render();
+    const TFrame f = Render();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    const int W = F.Width, H = F.Height;
+    const int w = f.Width, h = f.Height;
 
     // Texture 0 carries no image: the backdrop is plain white and fills the view.
-    for (TPixel p : {TPixel{1, 1}, TPixel{W - 2, 1}, TPixel{1, H - 2}, TPixel{W - 2, H - 2}, TPixel{60, 60}})
-        EXPECT_TRUE(F.IsWhite(p.x, p.y)) << "backdrop at " << p.x << ", " << p.y;
+    for (TPixel p : {TPixel{1, 1}, TPixel{w - 2, 1}, TPixel{1, h - 2}, TPixel{w - 2, h - 2}, TPixel{60, 60}})
+        EXPECT_TRUE(f.IsWhite(p.x, p.y)) << "backdrop at " << p.x << ", " << p.y;
 
     // Drops 1 to 4: below, left, above, right, each lit grey; the ones
     // below and to the left face the light more at their centre pixel.
-    const char* Where[] = {"below", "left", "above", "right"};
-    const int Side[][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+    const char* where[] = {"below", "left", "above", "right"};
+    const int side[][2] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
     for (int n = 0; n < 4; ++n) {
-        SCOPED_TRACE(testing::Message() << "drop " << n + 1 << " (" << Where[n] << ")");
-        const TPixel c = Project(DropCentre(n, 0, 0), W, H);
-        const TRgb Colour = F.At(c.x, c.y);
-        EXPECT_NEAR(Colour.r, ExpectedGrey(c, DropCentre(n, 0, 0), W, H), 3);
-        EXPECT_EQ(Colour.g, Colour.r);
-        EXPECT_EQ(Colour.b, Colour.r);
+        SCOPED_TRACE(testing::Message() << "drop " << n + 1 << " (" << where[n] << ")");
+        const TPixel c = Project(DropCentre(n, 0, 0), w, h);
+        const TRgb colour = f.At(c.x, c.y);
+        EXPECT_NEAR(colour.r, ExpectedGrey(c, DropCentre(n, 0, 0), w, h), 3);
+        EXPECT_EQ(colour.g, colour.r);
+        EXPECT_EQ(colour.b, colour.r);
 
         // Along the drop's axis it covers the view from the centre out to the
         // sphere's silhouette: 3 units out, seen from 8 units away.
-        const double Outer = std::tan(std::atan(2.0 / 8) + std::asin(1 / std::sqrt(68.0))) * Focal(H);
-        const int Cx = W / 2, Cy = H / 2;
-        int Last = 0;
+        const double outer = std::tan(std::atan(2.0 / 8) + std::asin(1 / std::sqrt(68.0))) * Focal(h);
+        const int cx = w / 2, cy = h / 2;
+        int last = 0;
         for (int r = 4; r < 330; ++r)
-            if (!F.IsWhite(Cx + Side[n][0] * r, Cy + Side[n][1] * r))
-                Last = r;
-            else if (Last == 0)
+            if (!f.IsWhite(cx + side[n][0] * r, cy + side[n][1] * r))
+                last = r;
+            else if (last == 0)
                 ADD_FAILURE() << "backdrop between the centre and the drop, " << r << " px out";
-        EXPECT_NEAR(Last, Outer, 2.5);
+        EXPECT_NEAR(last, outer, 2.5);
     }
 
     // The tips meet at the centre: the diagonals between the cones stay clear.
     for (int dx : {-10, 10})
         for (int dy : {-10, 10})
-            EXPECT_TRUE(F.IsWhite(W / 2 + dx, H / 2 + dy)) << dx << ", " << dy;
+            EXPECT_TRUE(f.IsWhite(w / 2 + dx, h / 2 + dy)) << dx << ", " << dy;
 
     // The frame leaves lighting on and texturing off.
     EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
@@ -167,27 +167,27 @@ TEST_F(SceneRender, LitSideStaysUpperRightWhileTheBodiesTurn)
 {
     const struct {
         float x, z;
-    } Turns[] = {{0, 0}, {0, 37}, {0, 130}, {15, 0}, {-15, 210}};
-    for (const auto& Turn : Turns) {
-        const TFrame F = Render(Turn.x, Turn.z);
+    } turns[] = {{0, 0}, {0, 37}, {0, 130}, {15, 0}, {-15, 210}};
+    for (const auto& turn : turns) {
+        const TFrame f = Render(turn.x, turn.z);
         for (int n = 0; n < 4; ++n) {
-            SCOPED_TRACE(testing::Message() << "rotation " << Turn.x << ", " << Turn.z << ", drop " << n + 1);
-            const TVec3 Centre = DropCentre(n, Turn.x, Turn.z);
-            const TPixel c = Project(Centre, F.Width, F.Height);
+            SCOPED_TRACE(testing::Message() << "rotation " << turn.x << ", " << turn.z << ", drop " << n + 1);
+            const TVec3 centre = DropCentre(n, turn.x, turn.z);
+            const TPixel c = Project(centre, f.Width, f.Height);
             // Shifted towards the blunt end, so that both samples fall on the
             // sphere, clear of the cone.
-            const double Dx = c.x - F.Width / 2.0, Dy = c.y - F.Height / 2.0;
-            const double Out = 35 / std::hypot(Dx, Dy);
-            const int Sx = static_cast<int>(std::lround(c.x + Dx * Out));
-            const int Sy = static_cast<int>(std::lround(c.y + Dy * Out));
-            const TPixel Upper = {Sx + 25, Sy + 25};
-            const TPixel Lower = {Sx - 25, Sy - 25};
-            for (TPixel p : {Upper, Lower}) {
-                const double Want = ExpectedGrey(p, Centre, F.Width, F.Height);
-                ASSERT_GE(Want, 0) << "sample " << p.x << ", " << p.y << " is not on the sphere";
-                EXPECT_NEAR(Brightness(F.At(p.x, p.y)), Want, 2);
+            const double dx = c.x - f.Width / 2.0, dy = c.y - f.Height / 2.0;
+            const double out = 35 / std::hypot(dx, dy);
+            const int sx = static_cast<int>(std::lround(c.x + dx * out));
+            const int sy = static_cast<int>(std::lround(c.y + dy * out));
+            const TPixel upper = {sx + 25, sy + 25};
+            const TPixel lower = {sx - 25, sy - 25};
+            for (TPixel p : {upper, lower}) {
+                const double want = ExpectedGrey(p, centre, f.Width, f.Height);
+                ASSERT_GE(want, 0) << "sample " << p.x << ", " << p.y << " is not on the sphere";
+                EXPECT_NEAR(Brightness(f.At(p.x, p.y)), want, 2);
             }
-            EXPECT_GT(Brightness(F.At(Upper.x, Upper.y)) - Brightness(F.At(Lower.x, Lower.y)), 50);
+            EXPECT_GT(Brightness(f.At(upper.x, upper.y)) - Brightness(f.At(lower.x, lower.y)), 50);
         }
     }
 }
@@ -196,41 +196,41 @@ TEST_F(SceneRender, LitSideStaysUpperRightWhileTheBodiesTurn)
 // an eighth turn gives a different picture.
 TEST_F(SceneRender, QuarterTurnGivesTheSamePicture)
 {
-    const TFrame Still = Render(0, 0);
-    auto Differing = [&Still](const TFrame& Other) {
-        int Count = 0;
-        for (size_t i = 0; i < Still.Bytes.size(); i += 4) {
-            bool Differs = false;
+    const TFrame still = Render(0, 0);
+    auto differing = [&still](const TFrame& Other) {
+        int count = 0;
+        for (size_t i = 0; i < still.Bytes.size(); i += 4) {
+            bool differs = false;
             for (size_t k = 0; k < 3; ++k)
-                Differs = Differs || std::abs(Still.Bytes[i + k] - Other.Bytes[i + k]) > 8;
-            Count += Differs;
+                differs = differs || std::abs(still.Bytes[i + k] - Other.Bytes[i + k]) > 8;
+            count += differs;
         }
-        return Count;
+        return count;
     };
-    const int Pixels = DesignWidth * DesignHeight;
+    const int pixels = DesignWidth * DesignHeight;
     // Edge pixels may round the other way.
-    EXPECT_LT(Differing(Render(0, 90)), Pixels / 500);
-    EXPECT_LT(Differing(Render(0, -270)), Pixels / 500);
-    EXPECT_GT(Differing(Render(0, 45)), Pixels / 20);
+    EXPECT_LT(differing(Render(0, 90)), pixels / 500);
+    EXPECT_LT(differing(Render(0, -270)), pixels / 500);
+    EXPECT_GT(differing(Render(0, 45)), pixels / 20);
 }
 
 TEST_F(SceneRender, TransparentDiffuseHidesTheDropsButNotTheBackdrop)
 {
-    TMaterial Clear;
-    Clear.Diffuse[3] = 0.0f;
-    const TFrame F = Render(DesignWidth, DesignHeight, Clear, 0, 0);
-    int NotWhite = 0;
-    for (int y = 0; y < F.Height; ++y)
-        for (int x = 0; x < F.Width; ++x)
-            NotWhite += !F.IsWhite(x, y);
-    EXPECT_EQ(NotWhite, 0);
+    TMaterial clear;
+    clear.Diffuse[3] = 0.0f;
+    const TFrame f = Render(DesignWidth, DesignHeight, clear, 0, 0);
+    int notWhite = 0;
+    for (int y = 0; y < f.Height; ++y)
+        for (int x = 0; x < f.Width; ++x)
+            notWhite += !f.IsWhite(x, y);
+    EXPECT_EQ(notWhite, 0);
 
     // Half alpha blends the lit drop half into white.
-    TMaterial Half;
-    Half.Diffuse[3] = 0.5f;
-    const TFrame G = Render(DesignWidth, DesignHeight, Half, 0, 0);
-    const TPixel c = Project(DropCentre(0, 0, 0), G.Width, G.Height);
-    EXPECT_NEAR(G.At(c.x, c.y).r, (ExpectedGrey(c, DropCentre(0, 0, 0), G.Width, G.Height) + 255) / 2, 3);
+    TMaterial half;
+    half.Diffuse[3] = 0.5f;
+    const TFrame g = Render(DesignWidth, DesignHeight, half, 0, 0);
+    const TPixel c = Project(DropCentre(0, 0, 0), g.Width, g.Height);
+    EXPECT_NEAR(g.At(c.x, c.y).r, (ExpectedGrey(c, DropCentre(0, 0, 0), g.Width, g.Height) + 255) / 2, 3);
 }
 
 // The backdrop spans 10 units at 11 units from the eye: it fills the width
@@ -240,22 +240,22 @@ TEST_F(SceneRender, BackdropCoversTheViewUpToItsWidth)
     const struct {
         int Width;
         bool BlackSides;
-    } Views[] = {{DesignWidth, false}, {720, false}, {760, true}, {800, true}};
-    for (const auto& V : Views) {
-        SCOPED_TRACE(testing::Message() << V.Width << " x " << DesignHeight);
-        const TFrame F = Render(V.Width, DesignHeight, TMaterial(), 0, 0);
+    } views[] = {{DesignWidth, false}, {720, false}, {760, true}, {800, true}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(testing::Message() << v.Width << " x " << DesignHeight);
+        const TFrame f = Render(v.Width, DesignHeight, TMaterial(), 0, 0);
         for (int y : {2, DesignHeight / 2, DesignHeight - 3}) {
-            EXPECT_EQ(F.IsBlack(1, y), V.BlackSides) << "left, y " << y;
-            EXPECT_EQ(F.IsBlack(V.Width - 2, y), V.BlackSides) << "right, y " << y;
-            EXPECT_EQ(F.IsWhite(1, y), !V.BlackSides) << "left, y " << y;
-            EXPECT_EQ(F.IsWhite(V.Width - 2, y), !V.BlackSides) << "right, y " << y;
+            EXPECT_EQ(f.IsBlack(1, y), v.BlackSides) << "left, y " << y;
+            EXPECT_EQ(f.IsBlack(v.Width - 2, y), v.BlackSides) << "right, y " << y;
+            EXPECT_EQ(f.IsWhite(1, y), !v.BlackSides) << "left, y " << y;
+            EXPECT_EQ(f.IsWhite(v.Width - 2, y), !v.BlackSides) << "right, y " << y;
         }
-        if (V.BlackSides) {
+        if (v.BlackSides) {
             // The edges sit where the backdrop's sides project.
-            const int Half = static_cast<int>(5.0 / 11 * Focal(DesignHeight));
-            for (int Side : {-1, 1}) {
-                EXPECT_TRUE(F.IsBlack(V.Width / 2 + Side * (Half + 2), DesignHeight / 2)) << "side " << Side;
-                EXPECT_TRUE(F.IsWhite(V.Width / 2 + Side * (Half - 2), DesignHeight / 2)) << "side " << Side;
+            const int half = static_cast<int>(5.0 / 11 * Focal(DesignHeight));
+            for (int side : {-1, 1}) {
+                EXPECT_TRUE(f.IsBlack(v.Width / 2 + side * (half + 2), DesignHeight / 2)) << "side " << side;
+                EXPECT_TRUE(f.IsWhite(v.Width / 2 + side * (half - 2), DesignHeight / 2)) << "side " << side;
             }
         }
     }
@@ -263,15 +263,15 @@ TEST_F(SceneRender, BackdropCoversTheViewUpToItsWidth)
 
 GLuint MakeTexture(const std::uint8_t (&Texels)[4][4])
 {
-    GLuint Name = 0;
-    glGenTextures(1, &Name);
-    glBindTexture(GL_TEXTURE_2D, Name);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, Texels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    return Name;
+    return name;
 }
 
 // The viewer sees the texture upright and mirrored: s = 0 at the right edge,
@@ -279,25 +279,25 @@ GLuint MakeTexture(const std::uint8_t (&Texels)[4][4])
 TEST_F(SceneRender, BackdropTextureIsMirroredLeftToRight)
 {
     // Texel rows from t = 0: red, green; then blue, yellow.
-    const std::uint8_t Texels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
-    const GLuint Texture = MakeTexture(Texels);
-    const TFrame F = Render(DesignWidth, DesignHeight, TMaterial(), 0, 0, Texture);
-    glDeleteTextures(1, &Texture);
+    const std::uint8_t texels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    const GLuint texture = MakeTexture(texels);
+    const TFrame f = Render(DesignWidth, DesignHeight, TMaterial(), 0, 0, texture);
+    glDeleteTextures(1, &texture);
 
     const struct {
         const char* Corner;
         int x, y;
         TRgb Want;
-    } Corners[] = {
+    } corners[] = {
         {"lower right", DesignWidth - 3, 2, {255, 0, 0}},
         {"lower left", 2, 2, {0, 255, 0}},
         {"upper right", DesignWidth - 3, DesignHeight - 3, {0, 0, 255}},
         {"upper left", 2, DesignHeight - 3, {255, 255, 0}},
     };
-    for (const auto& C : Corners) {
-        const TRgb Got = F.At(C.x, C.y);
-        EXPECT_TRUE(Got.r == C.Want.r && Got.g == C.Want.g && Got.b == C.Want.b)
-            << C.Corner << ": " << Got.r << ", " << Got.g << ", " << Got.b;
+    for (const auto& c : corners) {
+        const TRgb got = f.At(c.x, c.y);
+        EXPECT_TRUE(got.r == c.Want.r && got.g == c.Want.g && got.b == c.Want.b)
+            << c.Corner << ": " << got.r << ", " << got.g << ", " << got.b;
     }
 }
 
@@ -305,16 +305,16 @@ TEST_F(SceneRender, BackdropTextureIsMirroredLeftToRight)
 // are drawn as usual.
 TEST_F(SceneRender, BackdropOfAlphaZeroLeavesTheClearColour)
 {
-    const std::uint8_t Texels[4][4] = {{255, 255, 255, 0}, {255, 255, 255, 0}, {255, 255, 255, 0}, {255, 255, 255, 0}};
-    const GLuint Texture = MakeTexture(Texels);
-    const TFrame F = Render(DesignWidth, DesignHeight, TMaterial(), 0, 0, Texture);
-    glDeleteTextures(1, &Texture);
+    const std::uint8_t texels[4][4] = {{255, 255, 255, 0}, {255, 255, 255, 0}, {255, 255, 255, 0}, {255, 255, 255, 0}};
+    const GLuint texture = MakeTexture(texels);
+    const TFrame f = Render(DesignWidth, DesignHeight, TMaterial(), 0, 0, texture);
+    glDeleteTextures(1, &texture);
 
-    EXPECT_TRUE(F.IsBlack(2, 2));
-    EXPECT_TRUE(F.IsBlack(DesignWidth - 3, DesignHeight - 3));
-    EXPECT_TRUE(F.IsBlack(DesignWidth / 2 + 10, DesignHeight / 2 + 10));
-    const TPixel c = Project(DropCentre(2, 0, 0), F.Width, F.Height);
-    EXPECT_NEAR(F.At(c.x, c.y).r, ExpectedGrey(c, DropCentre(2, 0, 0), F.Width, F.Height), 3);
+    EXPECT_TRUE(f.IsBlack(2, 2));
+    EXPECT_TRUE(f.IsBlack(DesignWidth - 3, DesignHeight - 3));
+    EXPECT_TRUE(f.IsBlack(DesignWidth / 2 + 10, DesignHeight / 2 + 10));
+    const TPixel c = Project(DropCentre(2, 0, 0), f.Width, f.Height);
+    EXPECT_NEAR(f.At(c.x, c.y).r, ExpectedGrey(c, DropCentre(2, 0, 0), f.Width, f.Height), 3);
 }
 
 class SceneMaterial : public testing::Test {
@@ -330,75 +330,75 @@ protected:
 // Each field reaches its own front-face parameter; the back face is left alone.
 TEST_F(SceneMaterial, ApplyMaterialSetsTheFrontFaceOnly)
 {
-    const GLfloat Marker[4] = {0.25f, 0.5f, 0.75f, 0.125f};
-    for (GLenum Parameter : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION})
-        glMaterialfv(GL_BACK, Parameter, Marker);
+    const GLfloat marker[4] = {0.25f, 0.5f, 0.75f, 0.125f};
+    for (GLenum parameter : {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR, GL_EMISSION})
+        glMaterialfv(GL_BACK, parameter, marker);
     glMateriali(GL_BACK, GL_SHININESS, 7);
 
-    TMaterial M;
-    const float Ambient[4] = {0.1f, 0.2f, 0.3f, 0.4f};
-    const float Diffuse[4] = {0.5f, 0.6f, 0.7f, 0.8f};
-    const float Specular[4] = {0.9f, 0.15f, 0.35f, 0.55f};
-    const float Emission[4] = {0.65f, 0.05f, 0.95f, 0.45f};
-    std::copy(Ambient, Ambient + 4, M.Ambient);
-    std::copy(Diffuse, Diffuse + 4, M.Diffuse);
-    std::copy(Specular, Specular + 4, M.Specular);
-    std::copy(Emission, Emission + 4, M.Emission);
-    M.Shininess = 97;
-    ApplyMaterial(M);
+    TMaterial m;
+    const float ambient[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    const float diffuse[4] = {0.5f, 0.6f, 0.7f, 0.8f};
+    const float specular[4] = {0.9f, 0.15f, 0.35f, 0.55f};
+    const float emission[4] = {0.65f, 0.05f, 0.95f, 0.45f};
+    std::copy(ambient, ambient + 4, m.Ambient);
+    std::copy(diffuse, diffuse + 4, m.Diffuse);
+    std::copy(specular, specular + 4, m.Specular);
+    std::copy(emission, emission + 4, m.Emission);
+    m.Shininess = 97;
+    ApplyMaterial(m);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
     const struct {
         const char* Name;
         GLenum Parameter;
         const float* Want;
-    } Colours[] = {
-        {"ambient", GL_AMBIENT, Ambient},
-        {"diffuse", GL_DIFFUSE, Diffuse},
-        {"specular", GL_SPECULAR, Specular},
-        {"emission", GL_EMISSION, Emission},
+    } colours[] = {
+        {"ambient", GL_AMBIENT, ambient},
+        {"diffuse", GL_DIFFUSE, diffuse},
+        {"specular", GL_SPECULAR, specular},
+        {"emission", GL_EMISSION, emission},
     };
-    for (const auto& C : Colours) {
-        GLfloat Front[4] = {}, Back[4] = {};
-        glGetMaterialfv(GL_FRONT, C.Parameter, Front);
-        glGetMaterialfv(GL_BACK, C.Parameter, Back);
+    for (const auto& c : colours) {
+        GLfloat front[4] = {}, back[4] = {};
+        glGetMaterialfv(GL_FRONT, c.Parameter, front);
+        glGetMaterialfv(GL_BACK, c.Parameter, back);
         for (int k = 0; k < 4; ++k) {
-            EXPECT_FLOAT_EQ(Front[k], C.Want[k]) << C.Name << " " << k;
-            EXPECT_FLOAT_EQ(Back[k], Marker[k]) << "back " << C.Name << " " << k;
+            EXPECT_FLOAT_EQ(front[k], c.Want[k]) << c.Name << " " << k;
+            EXPECT_FLOAT_EQ(back[k], marker[k]) << "back " << c.Name << " " << k;
         }
     }
-    GLint Front = 0, Back = 0;
-    glGetMaterialiv(GL_FRONT, GL_SHININESS, &Front);
-    glGetMaterialiv(GL_BACK, GL_SHININESS, &Back);
-    EXPECT_EQ(Front, 97);
-    EXPECT_EQ(Back, 7);
+    GLint front = 0, back = 0;
+    glGetMaterialiv(GL_FRONT, GL_SHININESS, &front);
+    glGetMaterialiv(GL_BACK, GL_SHININESS, &back);
+    EXPECT_EQ(front, 97);
+    EXPECT_EQ(back, 7);
 }
 
 // DrawScene draws only while the view's own context is current on this
 // thread; the model-view matrix shows whether a frame was set up.
 TEST_F(SceneMaterial, DrawSceneNeedsTheViewsContext)
 {
-    const auto Drop = std::make_unique<TDropMesh>();
-    auto ModelViewIsIdentity = [] {
-        GLfloat M[16];
-        glGetFloatv(GL_MODELVIEW_MATRIX, M);
+    const auto drop = std::make_unique<TDropMesh>();
+    auto modelViewIsIdentity = [] {
+        GLfloat m[16];
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
         for (int k = 0; k < 16; ++k)
-            if (M[k] != (k % 5 == 0 ? 1.0f : 0.0f))
+            if (m[k] != (k % 5 == 0 ? 1.0f : 0.0f))
                 return false;
         return true;
     };
 
     View->Reset(64, 64);
-    QWindow* const Window = GLWindow;
-    QOpenGLContext* const Own = GLRenderContext;
-    QOpenGLContext Other;
-    AttachGLContext(Window, &Other); // some other context is the view's; ours stays current
-    DrawScene(TMaterial(), 0, 0, 0, *Drop);
-    AttachGLContext(Window, Own);
-    EXPECT_TRUE(ModelViewIsIdentity()) << "drew without the view's context";
+    QWindow* const window = GLWindow;
+    QOpenGLContext* const own = GLRenderContext;
+    QOpenGLContext other;
+    AttachGLContext(window, &other); // some other context is the view's; ours stays current
+    DrawScene(TMaterial(), 0, 0, 0, *drop);
+    AttachGLContext(window, own);
+    EXPECT_TRUE(modelViewIsIdentity()) << "drew without the view's context";
 
-    DrawScene(TMaterial(), 0, 0, 0, *Drop);
-    EXPECT_FALSE(ModelViewIsIdentity()) << "did not draw with the view's context current";
+    DrawScene(TMaterial(), 0, 0, 0, *drop);
+    EXPECT_FALSE(modelViewIsIdentity()) << "did not draw with the view's context current";
 }
 
 } // namespace

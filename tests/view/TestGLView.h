@@ -41,21 +41,21 @@ class TFrame {
 public:
     static TFrame ReadBack(int Width, int Height)
     {
-        TFrame F;
-        F.Width = Width;
-        F.Height = Height;
-        F.Bytes.resize(static_cast<size_t>(Width) * Height * 4);
+        TFrame f;
+        f.Width = Width;
+        f.Height = Height;
+        f.Bytes.resize(static_cast<size_t>(Width) * Height * 4);
         glFinish();
         glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, F.Bytes.data());
-        return F;
+        glReadPixels(0, 0, Width, Height, GL_RGBA, GL_UNSIGNED_BYTE, f.Bytes.data());
+        return f;
     }
 
     TRgb At(int x, int y) const
     {
-        const std::uint8_t* P = &Bytes[(static_cast<size_t>(y) * Width + x) * 4];
-        return {P[0], P[1], P[2]};
+        const std::uint8_t* p = &Bytes[(static_cast<size_t>(y) * Width + x) * 4];
+        return {p[0], p[1], p[2]};
     }
     bool IsWhite(int x, int y) const
     {
