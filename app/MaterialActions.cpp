@@ -17,18 +17,18 @@
 #include <QWindow>
 
 #include "app/AccessibleNames.h"
-#include "material/ClassicMaterials.h"
-#include "material/ClipboardMaterial.h"
-#include "controls/Dispatch.h"
-#include "view/GLView.h"
-#include "material/MaterialCode.h"
-#include "material/MaterialReader.h"
 #include "app/MaterialUndo.h"
 #include "app/MouseTurning.h"
-#include "controls/TPanel.h"
-#include "controls/TSaveDialog.h"
 #include "app/Unit1.h"
 #include "app/ViewImage.h"
+#include "controls/Dispatch.h"
+#include "controls/TPanel.h"
+#include "controls/TSaveDialog.h"
+#include "material/ClassicMaterials.h"
+#include "material/ClipboardMaterial.h"
+#include "material/MaterialCode.h"
+#include "material/MaterialReader.h"
+#include "view/GLView.h"
 
 namespace {
 
@@ -109,7 +109,8 @@ QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions
     FForm->addAction(action);
     ContextMenu->addAction(action);
     if (Handler)
-        connect(action, &QAction::triggered, this, [this, Handler] { Dispatch([this, Handler] { (this->*Handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, Handler] { Dispatch([this, Handler] { (this->*Handler)(); }); });
     return action;
 }
 

@@ -4,9 +4,9 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include "app/Unit1.h"
 #include "controls/Dispatch.h"
 #include "controls/TTrackBar.h"
-#include "app/Unit1.h"
 
 class TSliderStateCommand : public QUndoCommand {
 public:

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-#include "controls/Dispatch.h"
 #include "app/Unit1.h"
+#include "controls/Dispatch.h"
 
 TMouseTurning::TMouseTurning(TForm1* Form, QWindow* View, std::function<void(QPoint)> OnContextMenu)
     : QObject(Form), FForm(Form), FOnContextMenu(std::move(OnContextMenu))

@@ -1,8 +1,8 @@
 #include "app/SliderState.h"
 
-#include "controls/TTrackBar.h"
 #include "app/Unit1.h"
 #include "app/Unit1Layout.h"
+#include "controls/TTrackBar.h"
 
 std::array<TTrackBar*, 21> StateSliders(TForm1& Form)
 {

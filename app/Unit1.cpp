@@ -161,6 +161,8 @@ void TForm1::SetSlidersFromMaterial()
     }
 }
 
+// One line each: the handlers only say which group they update.
+// clang-format off
 void TForm1::TrackBar1Change(QObject*) { UpdateColourGroup(0); }
 void TForm1::TrackBar2Change(QObject*) { UpdateColourGroup(0); }
 void TForm1::TrackBar3Change(QObject*) { UpdateColourGroup(0); }
@@ -182,6 +184,7 @@ void TForm1::TrackBar18Change(QObject*) { UpdateMaster(0); }
 void TForm1::TrackBar19Change(QObject*) { UpdateMaster(1); }
 void TForm1::TrackBar20Change(QObject*) { UpdateMaster(2); }
 void TForm1::TrackBar21Change(QObject*) { UpdateMaster(3); }
+// clang-format on
 
 // --- Export -----------------------------------------------------------------
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "view/DropMesh.h"
 #include "controls/KeyCodes.h"
-#include "material/Material.h"
 #include "controls/TForm.h"
+#include "material/Material.h"
+#include "view/DropMesh.h"
 
 class QTimer;
 class TAnchorLayout;

@@ -103,9 +103,7 @@ TLabel* MakeFixedLabel(QWidget* Parent, QRect Box, const QString& Text)
 template <class TSender, class TSignal>
 void Bind(TForm1* Form, TSender* Sender, TSignal Signal, THandler Handler)
 {
-    QObject::connect(Sender, Signal, Form, [Form, Sender, Handler] {
-        Dispatch([&] { (Form->*Handler)(Sender); });
-    });
+    QObject::connect(Sender, Signal, Form, [Form, Sender, Handler] { Dispatch([&] { (Form->*Handler)(Sender); }); });
 }
 
 } // namespace
@@ -156,16 +154,14 @@ void TForm1::BuildLayout()
             MakeFixedLabel(panel, QRect(2, 4, row.CaptionWidth, 13), QString::fromLatin1(row.Caption));
         this->*row.HeaderLabel = MakeLabel(panel, QPoint(2, 23), QString::fromLatin1(HeaderText));
         for (int c = 0; c < 4; ++c) {
-            this->*row.Sliders[c] = MakeTrackBar(
-                panel, {QRect(SliderLefts[c], SliderTop, 22, 255), SliderScale::ColourMax, 0, 20,
-                        QSlider::TicksRight, 1, 1, 2});
-            this->*row.ValueLabels[c] = MakeLabel(panel, QPoint(ValueLabelLefts[c], ValueLabelTop),
-                                                  QStringLiteral("255"));
+            this->*row.Sliders[c] = MakeTrackBar(panel, {QRect(SliderLefts[c], SliderTop, 22, 255),
+                                                         SliderScale::ColourMax, 0, 20, QSlider::TicksRight, 1, 1, 2});
+            this->*row.ValueLabels[c] =
+                MakeLabel(panel, QPoint(ValueLabelLefts[c], ValueLabelTop), QStringLiteral("255"));
         }
 
-        TTrackBar* master = MakeTrackBar(
-            this, {QRect(row.MasterLeft, row.MasterTop, 18, 255), SliderScale::ColourMax, row.MasterStart, 15,
-                   QSlider::TicksRight, 1, 1, 2});
+        TTrackBar* master = MakeTrackBar(this, {QRect(row.MasterLeft, row.MasterTop, 18, 255), SliderScale::ColourMax,
+                                                row.MasterStart, 15, QSlider::TicksRight, 1, 1, 2});
         this->*row.Master = master;
         FAnchors->Add(master, akTop | akRight);
     }

@@ -7,9 +7,9 @@
 
 #include <stdexcept>
 
+#include "app/Unit1.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
-#include "app/Unit1.h"
 
 QImage ReadBackBuffer()
 {

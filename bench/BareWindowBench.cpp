@@ -8,9 +8,9 @@
 // Prints one line, "start -> first presented frame<TAB>ms", counted from the
 // process start as WindowBench counts it, and exits.
 
+#include "material/Material.h"
 #include "view/DropMesh.h"
 #include "view/GLView.h"
-#include "material/Material.h"
 #include "view/Scene.h"
 #include "view/TextureLoader.h"
 
@@ -78,10 +78,7 @@ QSurfaceFormat ViewFormat()
 // Draws the frame on the child's first exposure and ends the program.
 class TFirstFrame : public QObject {
 public:
-    TFirstFrame(QWindow* Window, GLuint Texture, double Origin)
-        : FWindow(Window), FTexture(Texture), FOrigin(Origin)
-    {
-    }
+    TFirstFrame(QWindow* Window, GLuint Texture, double Origin) : FWindow(Window), FTexture(Texture), FOrigin(Origin) {}
 
     bool eventFilter(QObject*, QEvent* Event) override
     {

@@ -2,9 +2,9 @@
 // (Xvfb will do): they draw into a native window that is never shown, with
 // the view's own render state and a 648 x 665 projection.
 
+#include "material/Material.h"
 #include "view/DropMesh.h"
 #include "view/GLView.h"
-#include "material/Material.h"
 #include "view/Scene.h"
 
 #include <benchmark/benchmark.h>

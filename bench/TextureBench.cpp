@@ -8,8 +8,8 @@
 // reports how far its peak RSS rose above what it had before the load. The
 // texel buffer alone is 64 MiB.
 
-#include "tests/support/BmpBuilder.h"
 #include "image/BmpTexels.h"
+#include "tests/support/BmpBuilder.h"
 #include "tests/support/HiddenGLContext.h"
 #include "view/TextureLoader.h"
 
@@ -32,7 +32,10 @@ namespace {
 
 QTemporaryDir* Scratch = nullptr;
 
-QString ShippedFile() { return QStringLiteral(MS_BACKGROUND_FILE); }
+QString ShippedFile()
+{
+    return QStringLiteral(MS_BACKGROUND_FILE);
+}
 
 // A 4096 x 4096 24-bit picture of smooth gradients, written once.
 QString LargeFile()
@@ -91,10 +94,22 @@ void DecodeAndUpload(benchmark::State& State, const QString& Path)
     ReportMemory(State, QFile(Path).size());
 }
 
-void BM_DecodeShipped(benchmark::State& State) { Decode(State, ShippedFile()); }
-void BM_LoadTextureShipped(benchmark::State& State) { DecodeAndUpload(State, ShippedFile()); }
-void BM_Decode4096(benchmark::State& State) { Decode(State, LargeFile()); }
-void BM_LoadTexture4096(benchmark::State& State) { DecodeAndUpload(State, LargeFile()); }
+void BM_DecodeShipped(benchmark::State& State)
+{
+    Decode(State, ShippedFile());
+}
+void BM_LoadTextureShipped(benchmark::State& State)
+{
+    DecodeAndUpload(State, ShippedFile());
+}
+void BM_Decode4096(benchmark::State& State)
+{
+    Decode(State, LargeFile());
+}
+void BM_LoadTexture4096(benchmark::State& State)
+{
+    DecodeAndUpload(State, LargeFile());
+}
 
 BENCHMARK(BM_DecodeShipped)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadTextureShipped)->Unit(benchmark::kMillisecond);

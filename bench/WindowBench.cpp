@@ -110,8 +110,8 @@ double Mean(const std::vector<double>& Values)
 class TTickProbe : public QObject {
 public:
     double FirstExposeMs = -1.0;
-    double FirstFrameMs = -1.0;   // end of the handler that presented the first frame
-    double FirstFrameTickMs = 0;  // how long that handler took, when a tick
+    double FirstFrameMs = -1.0;  // end of the handler that presented the first frame
+    double FirstFrameTickMs = 0; // how long that handler took, when a tick
     int TicksBeforeFirstFrame = 0;
     bool Measuring = false;
     std::vector<double> Starts;    // tick starts while measuring
@@ -122,8 +122,8 @@ public:
     {
         if (Event->type() == QEvent::Timer && Watched == Form1->Timer1) {
             FTickStart = NowMs();
-        } else if (Event->type() == QEvent::Expose && FirstExposeMs < 0 && Watched == TopLevel
-                   && TopLevel->isExposed()) {
+        } else if (Event->type() == QEvent::Expose && FirstExposeMs < 0 && Watched == TopLevel &&
+                   TopLevel->isExposed()) {
             FirstExposeMs = NowMs();
         }
         return false;
@@ -187,9 +187,8 @@ int ShowParts(int argc, char* argv[])
         timed("CreateGLContext", [&] { CreateGLContext(window.Panel3D); });
         timed("SetFixedRenderState", [&] { SetFixedRenderState(); });
         timed("Panel3DResize", [&] { window.Panel3DResize(Sender); });
-        timed("LoadTexture", [&] {
-            window.BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp"));
-        });
+        timed("LoadTexture",
+              [&] { window.BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp")); });
         timed("SetSlidersFromMaterial", [&] { window.SetSlidersFromMaterial(); });
     };
     window.show();
@@ -328,8 +327,7 @@ int main(int argc, char* argv[])
             double render = 0, finish = 0, swap = 0;
             for (int i = 0; i < Frames; ++i) {
                 const double a = NowMs();
-                RenderFrame(window.Material, window.RotationX, window.RotationZ, window.BackgroundTexture,
-                            window.Drop);
+                RenderFrame(window.Material, window.RotationX, window.RotationZ, window.BackgroundTexture, window.Drop);
                 const double b = NowMs();
                 glFinish();
                 const double c = NowMs();
@@ -399,8 +397,7 @@ int main(int argc, char* argv[])
 
     std::printf("\nWindowBench: the real TForm1, %s\n", qPrintable(background));
     std::printf("  %-50s %9s %-5s %s\n", "measure", "value", "unit", "goal");
-    std::printf("Start-up (from %s)\n", haveStart ? "process start, /proc/self/stat, 10 ms resolution"
-                                                  : "main entry");
+    std::printf("Start-up (from %s)\n", haveStart ? "process start, /proc/self/stat, 10 ms resolution" : "main entry");
     if (haveStart)
         Row("process start -> main", mainEntry - processStart, "ms");
     Row("QApplication construction", appMade - mainEntry, "ms");

@@ -2,8 +2,8 @@
 
 #include <QFont>
 #include <QList>
-#include <QString>
 #include <QProxyStyle>
+#include <QString>
 
 // Small adaptations of the platform style: the slider thumb length is the
 // one each track bar asks for ("thumbLength" property).

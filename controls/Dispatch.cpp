@@ -26,8 +26,8 @@ void ShowException(const QString& Message) noexcept
 {
     try {
         // No title of our own: the application's name, as the toolkit would.
-        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                        ErrorDisplayText(Message), QMessageBox::Ok, QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), ErrorDisplayText(Message),
+                        QMessageBox::Ok, QApplication::activeWindow());
         box.setObjectName(QStringLiteral("ErrorBox"));
         box.exec();
     } catch (...) {

@@ -9,9 +9,9 @@ namespace {
 // The letters of a US keyboard by X key code (evdev code + 8).
 constexpr char UsLetterAt(std::uint32_t XKeyCode)
 {
-    constexpr const char* Top = "QWERTYUIOP";   // 24..33
-    constexpr const char* Home = "ASDFGHJKL";   // 38..46
-    constexpr const char* Bottom = "ZXCVBNM";   // 52..58
+    constexpr const char* Top = "QWERTYUIOP"; // 24..33
+    constexpr const char* Home = "ASDFGHJKL"; // 38..46
+    constexpr const char* Bottom = "ZXCVBNM"; // 52..58
     if (XKeyCode >= 24 && XKeyCode <= 33)
         return Top[XKeyCode - 24];
     if (XKeyCode >= 38 && XKeyCode <= 46)

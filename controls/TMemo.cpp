@@ -12,8 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TMemo::TMemo(QWidget* Parent)
-    : QPlainTextEdit(Parent)
+TMemo::TMemo(QWidget* Parent) : QPlainTextEdit(Parent)
 {
     // A line buffer filled from code: an undo history would only grow.
     setUndoRedoEnabled(false);

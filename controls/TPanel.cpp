@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPalette>
 
-
 namespace {
 
 // Draws one bevel of Width pixels just inside Rect and returns the rect left
@@ -12,10 +11,9 @@ QRect DrawBevel(QPainter& painter, QRect rect, TPanel::TBevel bevel, int width, 
 {
     if (bevel == TPanel::bvNone)
         return rect;
-    const QColor topLeft = bevel == TPanel::bvLowered ? palette.color(QPalette::Dark)
-                                                       : palette.color(QPalette::Light);
-    const QColor bottomRight = bevel == TPanel::bvLowered ? palette.color(QPalette::Light)
-                                                           : palette.color(QPalette::Dark);
+    const QColor topLeft = bevel == TPanel::bvLowered ? palette.color(QPalette::Dark) : palette.color(QPalette::Light);
+    const QColor bottomRight =
+        bevel == TPanel::bvLowered ? palette.color(QPalette::Light) : palette.color(QPalette::Dark);
     for (int i = 0; i < width && rect.width() > 0 && rect.height() > 0; ++i) {
         if (bevel != TPanel::bvSpace) {
             painter.setPen(topLeft);
@@ -37,13 +35,41 @@ TPanel::TPanel(QWidget* Parent) : QWidget(Parent), FColor(palette().color(QPalet
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TPanel::SetBevelInner(TBevel Value) { FBevelInner = Value; update(); }
-void TPanel::SetBevelOuter(TBevel Value) { FBevelOuter = Value; update(); }
-void TPanel::SetBevelWidth(int Value) { FBevelWidth = qMax(1, Value); update(); }
-void TPanel::SetBorderWidth(int Value) { FBorderWidth = qMax(0, Value); update(); }
-void TPanel::SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; update(); }
-void TPanel::SetCaption(const QString& Value) { FCaption = Value; update(); }
-void TPanel::SetColor(const QColor& Value) { FColor = Value; update(); }
+void TPanel::SetBevelInner(TBevel Value)
+{
+    FBevelInner = Value;
+    update();
+}
+void TPanel::SetBevelOuter(TBevel Value)
+{
+    FBevelOuter = Value;
+    update();
+}
+void TPanel::SetBevelWidth(int Value)
+{
+    FBevelWidth = qMax(1, Value);
+    update();
+}
+void TPanel::SetBorderWidth(int Value)
+{
+    FBorderWidth = qMax(0, Value);
+    update();
+}
+void TPanel::SetBorderStyle(TBorderStyle Value)
+{
+    FBorderStyle = Value;
+    update();
+}
+void TPanel::SetCaption(const QString& Value)
+{
+    FCaption = Value;
+    update();
+}
+void TPanel::SetColor(const QColor& Value)
+{
+    FColor = Value;
+    update();
+}
 
 void TPanel::SetShowHint(bool Value)
 {

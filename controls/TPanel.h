@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QColor>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 // A panel as the window is laid out with: optional outer and inner bevels, a
 // border band between them, a centred caption and a flat colour. It reports

@@ -8,11 +8,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-TSaveDialog::TSaveDialog(QWidget* Parent)
-    : QObject(Parent),
-      FParent(Parent)
-{
-}
+TSaveDialog::TSaveDialog(QWidget* Parent) : QObject(Parent), FParent(Parent) {}
 
 TSaveDialog::~TSaveDialog()
 {

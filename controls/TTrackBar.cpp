@@ -50,14 +50,28 @@ void TTrackBar::keyPressEvent(QKeyEvent* Event)
     SliderAction action = SliderNoAction;
     switch (Event->key()) {
     case Qt::Key_Up:
-    case Qt::Key_Left: action = SliderSingleStepSub; break;
+    case Qt::Key_Left:
+        action = SliderSingleStepSub;
+        break;
     case Qt::Key_Down:
-    case Qt::Key_Right: action = SliderSingleStepAdd; break;
-    case Qt::Key_PageUp: action = SliderPageStepSub; break;
-    case Qt::Key_PageDown: action = SliderPageStepAdd; break;
-    case Qt::Key_Home: action = SliderToMinimum; break;
-    case Qt::Key_End: action = SliderToMaximum; break;
-    default: QSlider::keyPressEvent(Event); return;
+    case Qt::Key_Right:
+        action = SliderSingleStepAdd;
+        break;
+    case Qt::Key_PageUp:
+        action = SliderPageStepSub;
+        break;
+    case Qt::Key_PageDown:
+        action = SliderPageStepAdd;
+        break;
+    case Qt::Key_Home:
+        action = SliderToMinimum;
+        break;
+    case Qt::Key_End:
+        action = SliderToMaximum;
+        break;
+    default:
+        QSlider::keyPressEvent(Event);
+        return;
     }
     UserAction(action);
     Event->accept();

@@ -51,8 +51,7 @@ std::unique_ptr<TXKeyboard> TXKeyboard::Open()
 }
 
 TXKeyboard::TXKeyboard(xcb_connection_t* Connection, std::int32_t Device, std::uint8_t EventBase)
-    : FConnection(Connection), FDevice(Device), FEventBase(EventBase),
-      FContext(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
+    : FConnection(Connection), FDevice(Device), FEventBase(EventBase), FContext(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
 {
     // Qt tells an auto-repeat release only by the press already queued
     // behind it; under load that press may not have arrived yet, and a held

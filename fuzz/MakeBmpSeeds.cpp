@@ -27,8 +27,8 @@ TBmpFile Indexed(int BitCount, quint32 HeaderSize = 40)
     return f;
 }
 
-TBmpFile Direct(int BitCount, quint32 HeaderSize = 40, quint32 Compression = Rgb,
-                std::array<quint32, 4> Masks = {}, bool TopDown = false)
+TBmpFile Direct(int BitCount, quint32 HeaderSize = 40, quint32 Compression = Rgb, std::array<quint32, 4> Masks = {},
+                bool TopDown = false)
 {
     TBmpFile f;
     f.HeaderSize = HeaderSize;
@@ -37,8 +37,8 @@ TBmpFile Direct(int BitCount, quint32 HeaderSize = 40, quint32 Compression = Rgb
     f.BitCount = quint16(BitCount);
     f.Compression = Compression;
     f.Masks = Masks;
-    f.Pixels = PackRows(MakePicture(5, 3, [](int x, int y) { return 0x80402010u * quint32(x + 3 * y + 1); }),
-                        BitCount, TopDown);
+    f.Pixels = PackRows(MakePicture(5, 3, [](int x, int y) { return 0x80402010u * quint32(x + 3 * y + 1); }), BitCount,
+                        TopDown);
     return f;
 }
 
@@ -74,7 +74,9 @@ int main(int argc, char** argv)
         {"palette4", Indexed(4)},
         {"palette8", Indexed(8)},
         {"palette8-v5", Indexed(8, 124)},
-        {"rle8", Rle(8, QByteArray("\x03\x01\x00\x03\x02\x03\x01\x00\x00\x00\x06\x02\x00\x00\x00\x02\x02\x01\x02\x03\x00\x01", 22))},
+        {"rle8",
+         Rle(8, QByteArray("\x03\x01\x00\x03\x02\x03\x01\x00\x00\x00\x06\x02\x00\x00\x00\x02\x02\x01\x02\x03\x00\x01",
+                           22))},
         {"rle4", Rle(4, QByteArray("\x00\x05\x12\x34\x50\x00\x00\x00\x03\x54\x00\x01", 12))},
         {"rgb16", Direct(16)},
         {"rgb16-fields", Direct(16, 40, BitFields, {0xf800, 0x07e0, 0x001f, 0})},

@@ -2,9 +2,9 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QImageReader>
-#include <QIODevice>
 #include <QList>
 
 #include "image/BmpBitField.h"
@@ -99,8 +99,7 @@ TBmpLayout ReadLayout(QIODevice& Device)
     const quint32 offBits = U32(head, 10);
     const quint32 headerSize = U32(head, 14);
     const bool core = headerSize == CoreHeaderSize;
-    if (!core && headerSize != InfoHeaderSize && headerSize != V4HeaderSize
-        && headerSize != V5HeaderSize)
+    if (!core && headerSize != InfoHeaderSize && headerSize != V4HeaderSize && headerSize != V5HeaderSize)
         Invalid();
     need(FileHeaderSize + headerSize);
 
@@ -124,9 +123,13 @@ TBmpLayout ReadLayout(QIODevice& Device)
     if (planes != 1)
         Invalid();
     switch (bitCount) {
-    case 1: case 4: case 8: case 24:
+    case 1:
+    case 4:
+    case 8:
+    case 24:
         break;
-    case 16: case 32:
+    case 16:
+    case 32:
         if (core)
             Invalid();
         break;
@@ -341,8 +344,7 @@ QImage ReadPaletteImage(QIODevice& Device, const TBmpLayout& Layout)
         Invalid();
     QImageReader reader(&Device, "bmp");
     PrepareReader(reader);
-    if (!reader.read(&image) || image.size() != size || image.format() != format
-        || image.constBits() != bits)
+    if (!reader.read(&image) || image.size() != size || image.format() != format || image.constBits() != bits)
         Invalid();
     return image;
 }
@@ -394,8 +396,7 @@ TBmpTexels PaletteTexels(const QImage& Image)
 
 // Little-endian pixels of Bytes bytes each.
 template <int Bytes>
-void StoreDirectRow(const uchar* Pixels, int Width, const std::array<TBmpBitField, 3>& Fields,
-                    std::uint8_t* Texel)
+void StoreDirectRow(const uchar* Pixels, int Width, const std::array<TBmpBitField, 3>& Fields, std::uint8_t* Texel)
 {
     for (int x = 0; x < Width; ++x, Pixels += Bytes, Texel += 4) {
         quint32 v = 0;

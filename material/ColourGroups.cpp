@@ -34,8 +34,7 @@ std::span<const float, 4> groupColour(const TMaterial& material, ColourGroup gro
     return colourArray(material, group);
 }
 
-void setGroupFromPositions(TMaterial& material, ColourGroup group,
-                           const std::array<int, 4>& positions)
+void setGroupFromPositions(TMaterial& material, ColourGroup group, const std::array<int, 4>& positions)
 {
     const std::span<float, 4> colour = groupColour(material, group);
     for (int i = 0; i < 4; ++i)

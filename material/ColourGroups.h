@@ -36,8 +36,7 @@ inline constexpr std::array<SliderSyncStep, 5> SliderSyncOrder = {{
 
 // Group update: the group's whole colour from its four slider positions
 // (red .. alpha); nothing else of the material changes.
-void setGroupFromPositions(TMaterial& material, ColourGroup group,
-                           const std::array<int, 4>& positions);
+void setGroupFromPositions(TMaterial& material, ColourGroup group, const std::array<int, 4>& positions);
 
 // The positions SetSlidersFromMaterial gives a group's sliders (red .. alpha).
 // Taken from a copy made before the group is visited, because every slider

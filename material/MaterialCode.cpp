@@ -83,12 +83,14 @@ std::optional<MaterialNumbers> parseMaterialCodeComment(const QString& text)
     for (int g = 0; g < 5; ++g) {
         const QStringList items = groups[g].split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (items.size() != sizes[g])
-            badComment(QStringLiteral("group %1 should hold %2 numbers, not %3").arg(g + 1).arg(sizes[g]).arg(items.size()));
+            badComment(
+                QStringLiteral("group %1 should hold %2 numbers, not %3").arg(g + 1).arg(sizes[g]).arg(items.size()));
         const int max = g == 3 ? SliderScale::ShininessMax : SliderScale::ColourMax;
         for (const QString& item : items) {
             bool ok = false;
             const int value = item.toInt(&ok);
-            const bool digits = !item.isEmpty() && std::all_of(item.begin(), item.end(), [](QChar c) { return c.isDigit(); });
+            const bool digits =
+                !item.isEmpty() && std::all_of(item.begin(), item.end(), [](QChar c) { return c.isDigit(); });
             if (!ok || !digits || value > max)
                 badComment(QStringLiteral("a number from 0 to %1 is expected, not \"%2\"").arg(max).arg(item.left(40)));
             if (g == 3)

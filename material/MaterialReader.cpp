@@ -74,12 +74,14 @@ MaterialNumbers parseMaterialText(const QByteArray& text, const QString& source)
 
     constexpr int C = SliderScale::ColourMax;
     const LineRule rules[LineCount] = {
-        {Header, 0},
-        {"[Ambient]", 0}, {nullptr, C}, {nullptr, C}, {nullptr, C}, {nullptr, C},
-        {"[Diffuse]", 0}, {nullptr, C}, {nullptr, C}, {nullptr, C}, {nullptr, C},
-        {"[Specular]", 0}, {nullptr, C}, {nullptr, C}, {nullptr, C}, {nullptr, C},
-        {"[Shininess]", 0}, {nullptr, SliderScale::ShininessMax},
-        {"[Emission]", 0}, {nullptr, C}, {nullptr, C}, {nullptr, C}, {nullptr, C},
+        {Header, 0},       {"[Ambient]", 0},   {nullptr, C},
+        {nullptr, C},      {nullptr, C},       {nullptr, C},
+        {"[Diffuse]", 0},  {nullptr, C},       {nullptr, C},
+        {nullptr, C},      {nullptr, C},       {"[Specular]", 0},
+        {nullptr, C},      {nullptr, C},       {nullptr, C},
+        {nullptr, C},      {"[Shininess]", 0}, {nullptr, SliderScale::ShininessMax},
+        {"[Emission]", 0}, {nullptr, C},       {nullptr, C},
+        {nullptr, C},      {nullptr, C},
     };
 
     MaterialNumbers numbers;
@@ -120,7 +122,7 @@ MaterialNumbers readMaterialFile(const QString& path)
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         cannotRead(path, S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder")
-                                                  : QStringLiteral("it is not a regular file"));
+                                                 : QStringLiteral("it is not a regular file"));
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

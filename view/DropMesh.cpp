@@ -30,10 +30,7 @@ struct TGLSink {
 
 } // namespace
 
-TDropMesh::TDropMesh()
-    : Apex{0.0f, 2.0f, 0.0f},
-      Ring{},
-      Bottom{0.0f, -1.0f, 0.0f}
+TDropMesh::TDropMesh() : Apex{0.0f, 2.0f, 0.0f}, Ring{}, Bottom{0.0f, -1.0f, 0.0f}
 {
     // Rings from 4 degrees off the bottom pole up to 120 degrees, where the
     // cone from the apex touches the sphere (y = 0.5).

@@ -15,9 +15,8 @@
 #include <stdexcept>
 
 #include "controls/TPanel.h"
-#include "view/Projection.h"
 #include "view/GLViewEvents.h"
-#include "controls/TPanel.h"
+#include "view/Projection.h"
 
 QWindow* GLWindow = nullptr;
 QSurface* GLDeviceContext = nullptr;
@@ -26,8 +25,8 @@ QOpenGLContext* GLRenderContext = nullptr;
 // Double-buffered RGBA, 24 colour bits, no alpha planes, 32 depth bits asked
 // for, no stencil, no accumulation.
 const TPixelFormatRequest GLPixelFormat = {
-    /*DoubleBuffer*/ true, /*ColorBits*/ 24, /*AlphaBits*/ 0,
-    /*DepthBits*/ 32, /*StencilBits*/ 0, /*AccumBits*/ 0,
+    /*DoubleBuffer*/ true, /*ColorBits*/ 24,  /*AlphaBits*/ 0,
+    /*DepthBits*/ 32,      /*StencilBits*/ 0, /*AccumBits*/ 0,
 };
 
 namespace {

@@ -11,7 +11,7 @@ class TPanel;
 // is accepted (a smaller depth buffer, say).
 struct TPixelFormatRequest {
     bool DoubleBuffer;
-    int ColorBits;   // alpha not counted
+    int ColorBits; // alpha not counted
     int AlphaBits;
     int DepthBits;
     int StencilBits;

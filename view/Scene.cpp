@@ -14,8 +14,8 @@ void ApplyMaterial(const TMaterial& Material)
     glMaterialfv(GL_FRONT, GL_EMISSION, Material.Emission);
 }
 
-void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ,
-                 GLuint BackgroundTexture, const TDropMesh& Drop)
+void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ, GLuint BackgroundTexture,
+                 const TDropMesh& Drop)
 {
     // Stencil and accumulation are not part of the view; clearing them too
     // costs nothing and keeps the frame independent of what the view has.
@@ -65,8 +65,8 @@ void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ,
     }
 }
 
-void DrawScene(const TMaterial& Material, float RotationX, float RotationZ,
-               GLuint BackgroundTexture, const TDropMesh& Drop)
+void DrawScene(const TMaterial& Material, float RotationX, float RotationZ, GLuint BackgroundTexture,
+               const TDropMesh& Drop)
 {
     if (!GLViewIsCurrent())
         return;

@@ -51,8 +51,7 @@ GLuint LoadTexture(const QString& Path)
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     // GLU scales sides that are not powers of two before building the levels.
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, image.Width, image.Height, GL_RGBA,
-                      GL_UNSIGNED_BYTE, image.Rgba.data());
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, image.Width, image.Height, GL_RGBA, GL_UNSIGNED_BYTE, image.Rgba.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     return texture;

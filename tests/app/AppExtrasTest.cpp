@@ -8,28 +8,28 @@
 #include <QMimeData>
 #include <QOpenGLContext>
 #include <QPushButton>
-#include <QUndoStack>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QUndoStack>
 #include <QUrl>
 
 #include <cstring>
 #include <sys/stat.h>
 
-#include "tests/support/CompiledMaterialCode.h"
-#include "tests/support/QtPrinters.h"
-#include "controls/Dispatch.h"
-#include "view/GLView.h"
 #include "app/MaterialActions.h"
 #include "app/MaterialUndo.h"
-#include "view/Scene.h"
+#include "app/ViewImage.h"
+#include "controls/Dispatch.h"
 #include "controls/TLabel.h"
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
-#include "app/ViewImage.h"
+#include "tests/support/CompiledMaterialCode.h"
+#include "tests/support/QtPrinters.h"
+#include "view/GLView.h"
+#include "view/Scene.h"
 
 namespace {
 
@@ -232,13 +232,22 @@ TEST_F(AppExtras, BadFilesChangeNothingAndNameTheFirstBadLine)
         QString path;
         QString error;
     } cases[] = {
-        {"out of range", QByteArray(good).replace("\r\n7\r\n", "\r\n300\r\n"), {},
+        {"out of range",
+         QByteArray(good).replace("\r\n7\r\n", "\r\n300\r\n"),
+         {},
          "line 10: a number from 0 to 255 is expected, not \"300\""},
-        {"missing section", QByteArray(good).replace("[Diffuse]\r\n", ""), {},
+        {"missing section",
+         QByteArray(good).replace("[Diffuse]\r\n", ""),
+         {},
          "line 7: \"[Diffuse]\" is expected, not \"5\""},
-        {"letter in a number", QByteArray(good).replace("\r\n10\r\n", "\r\n1O\r\n"), {},
+        {"letter in a number",
+         QByteArray(good).replace("\r\n10\r\n", "\r\n1O\r\n"),
+         {},
          "line 14: a number from 0 to 255 is expected, not \"1O\""},
-        {"one line too few", good.left(good.size() - 4), {}, "line 23: a number from 0 to 255 is expected, but the text ends"},
+        {"one line too few",
+         good.left(good.size() - 4),
+         {},
+         "line 23: a number from 0 to 255 is expected, but the text ends"},
         {"one line too many", good + "17\r\n", {}, "line 24: the end is expected, not \"17\""},
         {"1 MiB", good + QByteArray(1024 * 1024, '\n'), {}, " cannot be read: it is larger than 64 KiB"},
         {"folder", {}, folder.filePath("folder.txt"), " cannot be read: it is a folder"},
@@ -605,13 +614,11 @@ TEST_F(AppExtras, SlidersLabelsAndViewHaveAccessibleNames)
         QObject* object;
         const char* name;
     } cases[] = {
-        {f.TrackBar1, "Ambient red"},          {f.TrackBar2, "Ambient green"},
-        {f.TrackBar8, "Diffuse alpha"},        {f.TrackBar11, "Specular blue"},
-        {f.TrackBar16, "Emission alpha"},      {f.TrackBar17, "Shininess"},
-        {f.TrackBar18, "Ambient master"},      {f.TrackBar21, "Emission master"},
-        {f.Label9, "Ambient red value"},       {f.Label11, "Ambient green value"},
-        {f.Label14, "Diffuse alpha value"},    {f.Label22, "Emission alpha value"},
-        {f.Label26, "Shininess value"},        {f.Panel3D, "Material preview"},
+        {f.TrackBar1, "Ambient red"},       {f.TrackBar2, "Ambient green"},     {f.TrackBar8, "Diffuse alpha"},
+        {f.TrackBar11, "Specular blue"},    {f.TrackBar16, "Emission alpha"},   {f.TrackBar17, "Shininess"},
+        {f.TrackBar18, "Ambient master"},   {f.TrackBar21, "Emission master"},  {f.Label9, "Ambient red value"},
+        {f.Label11, "Ambient green value"}, {f.Label14, "Diffuse alpha value"}, {f.Label22, "Emission alpha value"},
+        {f.Label26, "Shininess value"},     {f.Panel3D, "Material preview"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(name(c.object), QString::fromLatin1(c.name));

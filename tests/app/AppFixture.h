@@ -14,9 +14,9 @@
 #include <memory>
 
 #include "app/ProgramDirectory.h"
-#include "tests/support/ModalWatcher.h"
-#include "controls/TButton.h"
 #include "app/Unit1.h"
+#include "controls/TButton.h"
+#include "tests/support/ModalWatcher.h"
 
 // A started main window in a program folder of its own, with or without the
 // shipped backdrop. Error boxes that come up while it starts are recorded and

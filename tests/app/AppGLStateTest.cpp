@@ -9,8 +9,8 @@
 #include <numbers>
 #include <vector>
 
-#include "view/GLView.h"
 #include "controls/TPanel.h"
+#include "view/GLView.h"
 
 // The render state, light and matrices of the real window's view, queried
 // from its context. Expected numbers are the fixed ones of the view and the
@@ -69,9 +69,15 @@ TValues Light(GLenum Name, int Count)
     return TValues(v.begin(), v.begin() + Count);
 }
 
-TValues Enabled(GLenum Capability) { return {glIsEnabled(Capability) ? 1.0 : 0.0}; }
+TValues Enabled(GLenum Capability)
+{
+    return {glIsEnabled(Capability) ? 1.0 : 0.0};
+}
 
-TValues Of(const TMatrix& M) { return TValues(M.begin(), M.end()); }
+TValues Of(const TMatrix& M)
+{
+    return TValues(M.begin(), M.end());
+}
 
 struct TStateRow {
     const char* what;
@@ -90,7 +96,10 @@ void ExpectRows(const std::vector<TStateRow>& Rows)
     }
 }
 
-TValues ModelView() { return Floats(GL_MODELVIEW_MATRIX, 16); }
+TValues ModelView()
+{
+    return Floats(GL_MODELVIEW_MATRIX, 16);
+}
 
 } // namespace
 
@@ -147,7 +156,8 @@ TEST_F(AppFixture, ShowLeavesTheFixedRenderStateLightAndProjection)
          },
          {GL_MODULATE}},
         {"current matrix", [] { return Ints(GL_MATRIX_MODE, 1); }, {GL_MODELVIEW}},
-        {"viewport, device pixels", [] { return Ints(GL_VIEWPORT, 4); },
+        {"viewport, device pixels",
+         [] { return Ints(GL_VIEWPORT, 4); },
          {0, 0, std::round(648 * ratio), std::round(665 * ratio)}},
         {"projection", [] { return Floats(GL_PROJECTION_MATRIX, 16); }, Of(Perspective(648.0 / 665.0))},
         {"model-view after a frame at rest", ModelView, Of(Camera)},
@@ -183,6 +193,6 @@ TEST_F(AppFixture, ATickTurnsFirstAndThenDrawsEvery25Milliseconds)
     QTest::keyRelease(form->windowHandle(), Qt::Key_W);
 
     EXPECT_EQ(angle, 1.0f);
-    ExpectRows({{"model-view of the first tick with W held", [&] { return drawn; },
-                 Of(Multiply(Camera, RotationAboutX(1)))}});
+    ExpectRows(
+        {{"model-view of the first tick with W held", [&] { return drawn; }, Of(Multiply(Camera, RotationAboutX(1)))}});
 }

@@ -7,12 +7,12 @@
 #include <array>
 #include <map>
 
-#include "material/MaterialFile.h"
-#include "tests/support/QtPrinters.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
+#include "material/MaterialFile.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 
@@ -26,14 +26,22 @@ struct GroupView {
 std::vector<GroupView> Groups(TForm1& f)
 {
     return {
-        {"ambient", {f.TrackBar1, f.TrackBar2, f.TrackBar3, f.TrackBar4},
-         {f.Label9, f.Label11, f.Label12, f.Label13}, f.Material.Ambient},
-        {"diffuse", {f.TrackBar5, f.TrackBar6, f.TrackBar7, f.TrackBar8},
-         {f.Label17, f.Label16, f.Label15, f.Label14}, f.Material.Diffuse},
-        {"specular", {f.TrackBar9, f.TrackBar10, f.TrackBar11, f.TrackBar12},
-         {f.Label21, f.Label20, f.Label19, f.Label18}, f.Material.Specular},
-        {"emission", {f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16},
-         {f.Label25, f.Label24, f.Label23, f.Label22}, f.Material.Emission},
+        {"ambient",
+         {f.TrackBar1, f.TrackBar2, f.TrackBar3, f.TrackBar4},
+         {f.Label9, f.Label11, f.Label12, f.Label13},
+         f.Material.Ambient},
+        {"diffuse",
+         {f.TrackBar5, f.TrackBar6, f.TrackBar7, f.TrackBar8},
+         {f.Label17, f.Label16, f.Label15, f.Label14},
+         f.Material.Diffuse},
+        {"specular",
+         {f.TrackBar9, f.TrackBar10, f.TrackBar11, f.TrackBar12},
+         {f.Label21, f.Label20, f.Label19, f.Label18},
+         f.Material.Specular},
+        {"emission",
+         {f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16},
+         {f.Label25, f.Label24, f.Label23, f.Label22},
+         f.Material.Emission},
     };
 }
 
@@ -152,8 +160,8 @@ struct Snapshot {
 // colour (ambient, diffuse, specular, emission), red, green, blue, alpha.
 std::array<TTrackBar*, 16> ColourSliders(TForm1& f)
 {
-    return {f.TrackBar1, f.TrackBar2,  f.TrackBar3,  f.TrackBar4,  f.TrackBar5,  f.TrackBar6,
-            f.TrackBar7, f.TrackBar8,  f.TrackBar9,  f.TrackBar10, f.TrackBar11, f.TrackBar12,
+    return {f.TrackBar1,  f.TrackBar2,  f.TrackBar3,  f.TrackBar4,  f.TrackBar5,  f.TrackBar6,
+            f.TrackBar7,  f.TrackBar8,  f.TrackBar9,  f.TrackBar10, f.TrackBar11, f.TrackBar12,
             f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16};
 }
 
@@ -255,8 +263,8 @@ TEST(AppBeforeShow, AMoveRewritesItsWholeColourFromTheSliders)
     EXPECT_EQ(std::vector<float>(f.Material.Diffuse, f.Material.Diffuse + 4),
               (std::vector<float>{0.8f, 0.8f, 0.8f, 1.0f}));
     EXPECT_EQ(f.Material.Shininess, 0);
-    for (const auto& [label, text] : {std::pair{f.Label9, "155"}, {f.Label11, "255"}, {f.Label13, "255"},
-                                      {f.Label17, "255"}, {f.Label26, "128"}})
+    for (const auto& [label, text] :
+         {std::pair{f.Label9, "155"}, {f.Label11, "255"}, {f.Label13, "255"}, {f.Label17, "255"}, {f.Label26, "128"}})
         EXPECT_EQ(label->text(), QString::fromLatin1(text));
 }
 
@@ -353,8 +361,7 @@ TEST_F(AppFixture, SaveWritesTheMaterialFileThroughTheDialog)
     longer.write(QByteArray(4000, 'x'));
     longer.close();
     for (int i = 0; i < 2; ++i)
-        WithFileDialog([&] { form->Button1->click(); },
-                       [&](QFileDialog& d) { TypeAndAccept(d, longer.fileName()); });
+        WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, longer.fileName()); });
     EXPECT_EQ(ReadAll(longer.fileName()), QByteArray(StartFile));
 
     // A name typed without an extension gets ".txt".

@@ -2,10 +2,10 @@
 
 #include <QPushButton>
 
-#include "view/GLView.h"
-#include "tests/support/QtPrinters.h"
 #include "controls/TLabel.h"
 #include "controls/TPanel.h"
+#include "tests/support/QtPrinters.h"
+#include "view/GLView.h"
 
 // Run with the window system's OpenGL support switched off, so the view
 // cannot be created: the rest of the window must still work.

@@ -3,8 +3,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "tests/support/QtGeometryPrinters.h"
 #include "controls/TPanel.h"
+#include "tests/support/QtGeometryPrinters.h"
 
 // Run on X servers of their own with small screens, and on Qt's offscreen
 // platform with a small screen and a frame (tests/app/CMakeLists.txt). Xvfb
@@ -20,9 +20,9 @@ TEST_F(AppFixture, TheWindowFitsTheScreenMovedUpAndLeftThenShrunk)
     };
     const Expected table[] = {
         {{1600, 1200}, {}, {285, 96}, {992, 681}},
-        {{1366, 768}, {}, {285, 87}, {992, 681}},           // up just enough
-        {{1024, 600}, {}, {32, 0}, {992, 600}},             // left just enough, shrunk in height
-        {{1024, 600}, {2, 2, 2, 2}, {28, 0}, {992, 596}},   // the same, frame counted
+        {{1366, 768}, {}, {285, 87}, {992, 681}},         // up just enough
+        {{1024, 600}, {}, {32, 0}, {992, 600}},           // left just enough, shrunk in height
+        {{1024, 600}, {2, 2, 2, 2}, {28, 0}, {992, 596}}, // the same, frame counted
     };
     Start();
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();

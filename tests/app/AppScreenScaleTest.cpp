@@ -4,9 +4,9 @@
 
 #include <GL/gl.h>
 
-#include "view/GLView.h"
-#include "tests/support/QtGeometryPrinters.h"
 #include "controls/TPanel.h"
+#include "tests/support/QtGeometryPrinters.h"
+#include "view/GLView.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include "view/GLView.h"
 #include "controls/KeyCodes.h"
 #include "tests/support/X11Map.h"
+#include "view/GLView.h"
 
 // Unmapping the top-level is what a window manager does to a minimised
 // window; the GL child stays mapped itself, only its parent goes.
@@ -27,8 +27,7 @@ TEST_F(AppFixture, OffScreenTicksTurnWithoutDrawingAndTheReturnDrawsAtOnce)
     // With the ticks stopped, only the return itself can draw.
     form->Timer1->stop();
     ASSERT_TRUE(SetX11Mapped(*form, true));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return GLFramesPresented() > frames; }, 5000))
-        << "no frame drawn on the return";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return GLFramesPresented() > frames; }, 5000)) << "no frame drawn on the return";
     EXPECT_TRUE(GLViewIsExposed());
     EXPECT_EQ(GLFramesPresented(), frames + 1);
 }

@@ -8,13 +8,13 @@
 
 #include <GL/gl.h>
 
-#include "view/GLView.h"
-#include "material/MaterialFile.h"
-#include "tests/support/QtPrinters.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"
+#include "material/MaterialFile.h"
+#include "tests/support/QtPrinters.h"
+#include "view/GLView.h"
 
 namespace {
 
@@ -27,12 +27,18 @@ struct Placed {
 std::vector<Placed> DesignLayout(TForm1& f)
 {
     std::vector<Placed> rows = {
-        {"Panel3D", f.Panel3D, {8, 8, 648, 665}},     {"Panel1", f.Panel1, {687, 8, 105, 313}},
-        {"Panel2", f.Panel2, {879, 8, 105, 313}},     {"Panel3", f.Panel3, {687, 328, 158, 313}},
-        {"Panel4", f.Panel4, {879, 328, 105, 313}},   {"TrackBar18", f.TrackBar18, {663, 46, 18, 255}},
-        {"TrackBar19", f.TrackBar19, {855, 46, 18, 255}}, {"TrackBar20", f.TrackBar20, {663, 366, 18, 255}},
-        {"TrackBar21", f.TrackBar21, {855, 366, 18, 255}}, {"Button1", f.Button1, {666, 648, 318, 25}},
-        {"Memo1", f.Memo1, {807, 232, 41, 33}},       {"TrackBar17", f.TrackBar17, {110, 38, 35, 255}},
+        {"Panel3D", f.Panel3D, {8, 8, 648, 665}},
+        {"Panel1", f.Panel1, {687, 8, 105, 313}},
+        {"Panel2", f.Panel2, {879, 8, 105, 313}},
+        {"Panel3", f.Panel3, {687, 328, 158, 313}},
+        {"Panel4", f.Panel4, {879, 328, 105, 313}},
+        {"TrackBar18", f.TrackBar18, {663, 46, 18, 255}},
+        {"TrackBar19", f.TrackBar19, {855, 46, 18, 255}},
+        {"TrackBar20", f.TrackBar20, {663, 366, 18, 255}},
+        {"TrackBar21", f.TrackBar21, {855, 366, 18, 255}},
+        {"Button1", f.Button1, {666, 648, 318, 25}},
+        {"Memo1", f.Memo1, {807, 232, 41, 33}},
+        {"TrackBar17", f.TrackBar17, {110, 38, 35, 255}},
         {"Label10", f.Label10, {106, 23, 45, 13}},
     };
     TTrackBar* sliders[4][4] = {{f.TrackBar1, f.TrackBar2, f.TrackBar3, f.TrackBar4},
@@ -63,17 +69,17 @@ TEST_F(AppFixture, StartsWithTheDesignLayoutAndCaptions)
     // Labels that fit their text keep their left edge at the design place.
     TForm1& f = *form;
     const std::pair<TLabel*, QPoint> valueLabels[] = {
-        {f.Label9, {6, 295}},   {f.Label11, {29, 295}}, {f.Label12, {52, 295}}, {f.Label13, {80, 295}},
-        {f.Label17, {6, 295}},  {f.Label16, {29, 295}}, {f.Label15, {52, 295}}, {f.Label14, {80, 295}},
-        {f.Label21, {6, 295}},  {f.Label20, {29, 295}}, {f.Label19, {52, 295}}, {f.Label18, {80, 295}},
-        {f.Label25, {6, 295}},  {f.Label24, {29, 295}}, {f.Label23, {52, 295}}, {f.Label22, {80, 295}},
-        {f.Label26, {122, 292}}, {f.Label1, {2, 23}},   {f.Label3, {2, 23}},    {f.Label5, {2, 23}},
+        {f.Label9, {6, 295}},    {f.Label11, {29, 295}}, {f.Label12, {52, 295}}, {f.Label13, {80, 295}},
+        {f.Label17, {6, 295}},   {f.Label16, {29, 295}}, {f.Label15, {52, 295}}, {f.Label14, {80, 295}},
+        {f.Label21, {6, 295}},   {f.Label20, {29, 295}}, {f.Label19, {52, 295}}, {f.Label18, {80, 295}},
+        {f.Label25, {6, 295}},   {f.Label24, {29, 295}}, {f.Label23, {52, 295}}, {f.Label22, {80, 295}},
+        {f.Label26, {122, 292}}, {f.Label1, {2, 23}},    {f.Label3, {2, 23}},    {f.Label5, {2, 23}},
         {f.Label7, {2, 23}},
     };
     for (const auto& [label, at] : valueLabels)
         EXPECT_EQ(label->pos(), at) << label->text().toStdString();
     const std::pair<TLabel*, QWidget*> labelParents[] = {
-        {f.Label1, f.Panel1}, {f.Label9, f.Panel1},  {f.Label13, f.Panel1}, {f.Label3, f.Panel2},
+        {f.Label1, f.Panel1},  {f.Label9, f.Panel1}, {f.Label13, f.Panel1}, {f.Label3, f.Panel2},
         {f.Label16, f.Panel2}, {f.Label5, f.Panel3}, {f.Label19, f.Panel3}, {f.Label26, f.Panel3},
         {f.Label10, f.Panel3}, {f.Label7, f.Panel4}, {f.Label24, f.Panel4},
     };
@@ -115,10 +121,10 @@ TEST_F(AppFixture, EverySliderHasItsRangeStepsThumbAndTicks)
     const Settings master{255, 1, 2, 15, QSlider::TicksRight, 1};
     const Settings shininess{128, 1, 1, 20, QSlider::TicksBothSides, 2};
     const std::pair<TTrackBar*, Settings> sliders[] = {
-        {f.TrackBar1, colour},  {f.TrackBar2, colour},  {f.TrackBar3, colour},  {f.TrackBar4, colour},
-        {f.TrackBar5, colour},  {f.TrackBar6, colour},  {f.TrackBar7, colour},  {f.TrackBar8, colour},
-        {f.TrackBar9, colour},  {f.TrackBar10, colour}, {f.TrackBar11, colour}, {f.TrackBar12, colour},
-        {f.TrackBar13, colour}, {f.TrackBar14, colour}, {f.TrackBar15, colour}, {f.TrackBar16, colour},
+        {f.TrackBar1, colour},     {f.TrackBar2, colour},  {f.TrackBar3, colour},  {f.TrackBar4, colour},
+        {f.TrackBar5, colour},     {f.TrackBar6, colour},  {f.TrackBar7, colour},  {f.TrackBar8, colour},
+        {f.TrackBar9, colour},     {f.TrackBar10, colour}, {f.TrackBar11, colour}, {f.TrackBar12, colour},
+        {f.TrackBar13, colour},    {f.TrackBar14, colour}, {f.TrackBar15, colour}, {f.TrackBar16, colour},
         {f.TrackBar17, shininess}, {f.TrackBar18, master}, {f.TrackBar19, master}, {f.TrackBar20, master},
         {f.TrackBar21, master},
     };

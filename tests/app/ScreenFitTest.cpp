@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/QtGeometryPrinters.h"
 #include "app/ScreenFit.h"
+#include "tests/support/QtGeometryPrinters.h"
 
 namespace {
 

@@ -81,7 +81,8 @@ public:
         event.type = WmProtocols;
         event.data.data32[0] = WmDeleteWindow;
         event.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(FConnection.get(), false, Window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_send_event(FConnection.get(), false, Window, XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char*>(&event));
         xcb_flush(FConnection.get());
     }
 
@@ -110,8 +111,7 @@ private:
     {
         xcb_connection_t* c = FConnection.get();
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(Name)), Name), nullptr),
-            free);
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(Name)), Name), nullptr), free);
         return reply ? reply->atom : XCB_ATOM_NONE;
     }
 
@@ -133,8 +133,7 @@ private:
         const xcb_setup_t* setup = xcb_get_setup(c);
         const int count = setup->max_keycode - setup->min_keycode + 1;
         std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> map(
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr),
-            free);
+            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr), free);
         if (!map)
             return 0;
         const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
@@ -151,7 +150,7 @@ private:
 };
 
 struct TRun {
-    int boxes = 0;                  // error boxes seen, each answered with Return
+    int boxes = 0;                    // error boxes seen, each answered with Return
     bool mainBeforeBoxClosed = false; // the main window was on screen while a box was
     bool mainSeen = false;
     std::set<QString> otherTitles;

@@ -35,13 +35,29 @@ TEST(ControlsLogic, VirtualKeyCodes)
         int qtKey;
         int code;
     } cases[] = {
-        {Qt::Key_W, 87}, {Qt::Key_S, 83}, {Qt::Key_A, 65}, {Qt::Key_D, 68},
-        {Qt::Key_0, 48}, {Qt::Key_9, 57}, {Qt::Key_Space, 32}, {Qt::Key_Escape, 27},
-        {Qt::Key_Left, 37}, {Qt::Key_Up, 38}, {Qt::Key_Right, 39}, {Qt::Key_Down, 40},
-        {Qt::Key_PageUp, 33}, {Qt::Key_PageDown, 34}, {Qt::Key_F1, 112}, {Qt::Key_F12, 123},
-        {Qt::Key_Shift, 16}, {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},
+        {Qt::Key_W, 87},
+        {Qt::Key_S, 83},
+        {Qt::Key_A, 65},
+        {Qt::Key_D, 68},
+        {Qt::Key_0, 48},
+        {Qt::Key_9, 57},
+        {Qt::Key_Space, 32},
+        {Qt::Key_Escape, 27},
+        {Qt::Key_Left, 37},
+        {Qt::Key_Up, 38},
+        {Qt::Key_Right, 39},
+        {Qt::Key_Down, 40},
+        {Qt::Key_PageUp, 33},
+        {Qt::Key_PageDown, 34},
+        {Qt::Key_F1, 112},
+        {Qt::Key_F12, 123},
+        {Qt::Key_Shift, 16},
+        {Qt::Key_Control, 17},
+        {Qt::Key_Alt, 18},
         // No virtual-key code: above the key-state table's range.
-        {Qt::Key_MediaPlay, NoVirtualKey}, {Qt::Key_unknown, NoVirtualKey}, {0x20AC /* euro */, NoVirtualKey},
+        {Qt::Key_MediaPlay, NoVirtualKey},
+        {Qt::Key_unknown, NoVirtualKey},
+        {0x20AC /* euro */, NoVirtualKey},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyCode(c.qtKey), c.code) << std::hex << c.qtKey;
@@ -166,6 +182,6 @@ TEST(ControlsLogic, AReleaseAndAPressOfOneKeyAtOneTimeAreARepeatNotARelease)
     EXPECT_EQ(pairing.Press(25, 1000), d); // another key at the same time
     EXPECT_EQ(pairing.Release(d), std::nullopt);
     EXPECT_EQ(pairing.Release(w), d); // two keys let go one after the other
-    EXPECT_EQ(pairing.Flush(), w);     // nothing followed
+    EXPECT_EQ(pairing.Flush(), w);    // nothing followed
     EXPECT_EQ(pairing.Flush(), std::nullopt);
 }

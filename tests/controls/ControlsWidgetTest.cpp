@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "controls/Dispatch.h"
-#include "tests/support/ModalWatcher.h"
-#include "tests/support/QtPrinters.h"
 #include "controls/TButton.h"
 #include "controls/TForm.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/QtPrinters.h"
 
 namespace {
 
@@ -59,8 +59,8 @@ TEST_F(TrackBarFixture, PositionFromCodeClampsAndRaisesChangeSynchronouslyOnlyWh
         int stored;
         bool raised;
     } steps[] = {
-        {0, 0, false}, {100, 100, true}, {100, 100, false}, {300, 255, true},
-        {256, 255, false}, {-5, 0, true}, {-1, 0, false},
+        {0, 0, false},     {100, 100, true}, {100, 100, false}, {300, 255, true},
+        {256, 255, false}, {-5, 0, true},    {-1, 0, false},
     };
     for (const Step& s : steps) {
         positionsSeen.clear();
@@ -78,10 +78,9 @@ TEST_F(TrackBarFixture, KeysMoveByLineAndPageStepsWithZeroAtTheTop)
         int from;
         int to;
     } cases[] = {
-        {Qt::Key_Down, 10, 11},     {Qt::Key_Right, 10, 11},  {Qt::Key_Up, 10, 9},
-        {Qt::Key_Left, 10, 9},      {Qt::Key_PageDown, 10, 12}, {Qt::Key_PageUp, 10, 8},
-        {Qt::Key_Home, 10, 0},      {Qt::Key_End, 10, 255},   {Qt::Key_Up, 0, 0},
-        {Qt::Key_PageDown, 254, 255},
+        {Qt::Key_Down, 10, 11},     {Qt::Key_Right, 10, 11},      {Qt::Key_Up, 10, 9},   {Qt::Key_Left, 10, 9},
+        {Qt::Key_PageDown, 10, 12}, {Qt::Key_PageUp, 10, 8},      {Qt::Key_Home, 10, 0}, {Qt::Key_End, 10, 255},
+        {Qt::Key_Up, 0, 0},         {Qt::Key_PageDown, 254, 255},
     };
     for (const Case& c : cases) {
         bar.SetPosition(c.from);
@@ -186,13 +185,14 @@ TEST_F(KeyPreviewFixture, KeysReachTheWindowFirstThenTheFocusedControl)
 
 TEST_F(KeyPreviewFixture, LetterCodesIgnoreShiftCapsAndAlt)
 {
-    QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::NoModifier);      // "w"
-    QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::ShiftModifier);   // "W"
+    QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::NoModifier);    // "w"
+    QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::ShiftModifier); // "W"
     QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::AltModifier);
     QTest::keyPress(form.windowHandle(), Qt::Key_W, Qt::ControlModifier);
     // The modifier keys themselves come through too; keep the letter's events.
     std::erase_if(seen, [](const Seen& s) { return s.key != 87; });
-    EXPECT_EQ(seen, (std::vector<Seen>{{true, VK_W, 0}, {true, VK_W, ssShift}, {true, VK_W, ssAlt}, {true, VK_W, ssCtrl}}));
+    EXPECT_EQ(seen,
+              (std::vector<Seen>{{true, VK_W, 0}, {true, VK_W, ssShift}, {true, VK_W, ssAlt}, {true, VK_W, ssCtrl}}));
 }
 
 TEST_F(KeyPreviewFixture, AutoRepeatNeverLooksLikeARelease)
@@ -243,7 +243,9 @@ TEST(ControlsWidget, ReturnEnterAndSpacePressTheFocusedButtonAndClickOnRelease)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
     } cases[] = {
-        {Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}, {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Space, Qt::NoModifier},
     };
     for (const Case& c : cases) {
         clicks = 0;

@@ -20,8 +20,7 @@ int main(int argc, char** argv)
         return 2;
     const passwd* user = getpwnam(argv[1]);
     // The groups go first: once the user id is dropped they may not change.
-    if (!user || setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0
-        || geteuid() == 0)
+    if (!user || setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0 || geteuid() == 0)
         return 3;
     const QString fileName = QString::fromLocal8Bit(argv[2]);
     QApplication app(argc, argv);

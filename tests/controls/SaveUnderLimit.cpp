@@ -6,11 +6,11 @@
 
 #include <QApplication>
 
-#include <sys/resource.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <sys/resource.h>
 
 int main(int argc, char** argv)
 {

@@ -63,8 +63,7 @@ QByteArray readFile(const QString& path)
 }
 
 // Writes Bytes to Path and gives it Mode (and, as root, Owner and Group).
-void writeFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644, uid_t owner = 0,
-               gid_t group = 0)
+void writeFile(const QString& path, const QByteArray& bytes, mode_t mode = 0644, uid_t owner = 0, gid_t group = 0)
 {
     {
         QFile file(path);
@@ -191,9 +190,9 @@ TEST_F(MemoInPlace, SymbolicLinkStaysALink)
 TEST_F(MemoInPlace, LongNamesAreSavedOver)
 {
     const QString names[] = {
-        QString(245, 'a') + ".txt",                  // 249 bytes
-        QString(251, 'a') + ".txt",                  // 255 bytes, the longest allowed
-        QString(125, QChar(0xe9)) + "a.txt",         // 255 bytes in UTF-8, 130 characters
+        QString(245, 'a') + ".txt",          // 249 bytes
+        QString(251, 'a') + ".txt",          // 255 bytes, the longest allowed
+        QString(125, QChar(0xe9)) + "a.txt", // 255 bytes in UTF-8, 130 characters
     };
     for (const QString& fileName : names) {
         SCOPED_TRACE(encoded(fileName).size());
@@ -270,10 +269,8 @@ TEST_F(MemoInPlace, OtherUser)
         mode_t mode;
     };
     const Case cases[] = {
-        {own, true, Nobody, 0640},
-        {roots, true, 0, 0666},
-        {setId, true, Nobody, 04750},
-        {path("locked/New.txt"), false, 0, 0},
+        {own, true, Nobody, 0640},       {roots, true, 0, 0666},
+        {setId, true, Nobody, 04750},    {path("locked/New.txt"), false, 0, 0},
         {readOnly, false, Nobody, 0444}, // replaced whole, were it writable
         {linked, false, Nobody, 0444},   // written in place, were it writable
     };
@@ -301,8 +298,8 @@ TEST_F(MemoInPlace, OtherUser)
         }
     }
     EXPECT_EQ(folderEntries(path("locked")), QStringList{"Own.txt"});
-    EXPECT_EQ(folderEntries(path("open")), (QStringList{"Linked 2.txt", "Linked.txt", "Read only.txt", "Root.txt", "Set id 2.txt",
-                           "Set id.txt"}));
+    EXPECT_EQ(folderEntries(path("open")),
+              (QStringList{"Linked 2.txt", "Linked.txt", "Read only.txt", "Root.txt", "Set id 2.txt", "Set id.txt"}));
     ::chmod(encoded(path("locked")).constData(), 0755);
 }
 

@@ -1,5 +1,5 @@
-#include "material/MaterialFile.h"
 #include "controls/TMemo.h"
+#include "material/MaterialFile.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +35,12 @@ QStringList folderEntries(const QString& path)
 }
 
 // The file the export writes right after a normal start, all 183 bytes.
-const QByteArray ExampleFile =
-    "#This file contains values off all material parameters\r\n"
-    "[Ambient]\r\n52\r\n52\r\n52\r\n255\r\n"
-    "[Diffuse]\r\n205\r\n205\r\n205\r\n255\r\n"
-    "[Specular]\r\n0\r\n0\r\n0\r\n255\r\n"
-    "[Shininess]\r\n0\r\n"
-    "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
+const QByteArray ExampleFile = "#This file contains values off all material parameters\r\n"
+                               "[Ambient]\r\n52\r\n52\r\n52\r\n255\r\n"
+                               "[Diffuse]\r\n205\r\n205\r\n205\r\n255\r\n"
+                               "[Specular]\r\n0\r\n0\r\n0\r\n255\r\n"
+                               "[Shininess]\r\n0\r\n"
+                               "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
 
 QStringList exampleLines()
 {

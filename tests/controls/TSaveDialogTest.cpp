@@ -223,15 +223,12 @@ TEST_F(SaveDialog, ConfirmStoresTheNameWithTheDefaultExtension)
     const Case cases[] = {
         {"Result", documents + "/Result.txt", documents, "Result.txt"},
         {"Result.dat", documents + "/Result.dat", documents, "Result.dat"},
-        {root.filePath("Other/Copy"), root.filePath("Other/Copy.txt"), root.filePath("Other"),
-         "Copy.txt"},
+        {root.filePath("Other/Copy"), root.filePath("Other/Copy.txt"), root.filePath("Other"), "Copy.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         dialog.SetFileName(documents + "/Material.txt");
-        EXPECT_TRUE(executeWith(dialog, [&](QFileDialog& fileDialog) {
-            typeAndSave(fileDialog, c.typed);
-        }));
+        EXPECT_TRUE(executeWith(dialog, [&](QFileDialog& fileDialog) { typeAndSave(fileDialog, c.typed); }));
         EXPECT_EQ(dialog.FileName(), c.chosen);
 
         Seen next;
@@ -255,8 +252,7 @@ TEST_F(SaveDialog, ExistingFileIsChosenWithoutAQuestion)
     }
     QStringList unexpected;
     EXPECT_TRUE(executeWith(
-        dialog, [&](QFileDialog& fileDialog) { typeAndSave(fileDialog, "Existing"); },
-        &unexpected));
+        dialog, [&](QFileDialog& fileDialog) { typeAndSave(fileDialog, "Existing"); }, &unexpected));
     EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(", ").toStdString();
     EXPECT_EQ(dialog.FileName(), existing);
 }

@@ -133,8 +133,8 @@ TEST_F(XKeyboardFixture, TurningKeysHaveTheirLettersOnEveryLayoutAndLatinLayouts
     };
     for (const Case& c : cases) {
         SetLayout(QString::fromLatin1(c.layout), QString::fromLatin1(c.variant), c.group);
-        EXPECT_EQ(CodeOf(c.xKey), c.code) << c.layout << " " << c.variant << " group " << int(c.group) << " key "
-                                          << int(c.xKey);
+        EXPECT_EQ(CodeOf(c.xKey), c.code)
+            << c.layout << " " << c.variant << " group " << int(c.group) << " key " << int(c.xKey);
     }
 }
 

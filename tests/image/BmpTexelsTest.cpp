@@ -1,8 +1,8 @@
 // The decoding step on its own: every BMP variant the loader reads, the
 // texel order and alpha, and the files it must turn away.
 
-#include "tests/support/BmpBuilder.h"
 #include "image/BmpTexels.h"
+#include "tests/support/BmpBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,7 @@ using TColourAt = std::function<QRgb(int X, int Y)>;
 
 // Every texel against the picture: image pixel (x, y), y from the top, is
 // texel W * (H - 1 - y) + x, and it is opaque.
-testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int Height,
-                                     const TColourAt& Expected)
+testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int Height, const TColourAt& Expected)
 {
     if (Texels.Width != Width || Texels.Height != Height)
         return testing::AssertionFailure() << "size " << Texels.Width << " x " << Texels.Height;
@@ -38,9 +37,8 @@ testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int He
             const int want[4] = {qRed(e), qGreen(e), qBlue(e), 255};
             for (int i = 0; i < 4; ++i) {
                 if (t[i] != want[i])
-                    return testing::AssertionFailure()
-                           << "pixel (" << x << ", " << y << ") channel " << i << ": " << int(t[i])
-                           << ", expected " << want[i];
+                    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") channel " << i << ": "
+                                                       << int(t[i]) << ", expected " << want[i];
             }
         }
     }
@@ -83,8 +81,8 @@ QRgb Colour(int X, int Y)
     return qRgb(10 + 50 * X, 20 + 70 * Y, (90 + 30 * X * Y) & 0xff);
 }
 
-TBmpFile Indexed(int Width, int Height, int BitCount, std::vector<QRgb> Palette,
-                 const TPicture& Indices, bool TopDown = false)
+TBmpFile Indexed(int Width, int Height, int BitCount, std::vector<QRgb> Palette, const TPicture& Indices,
+                 bool TopDown = false)
 {
     TBmpFile f;
     f.Width = Width;
@@ -114,10 +112,22 @@ TBmpFile RgbFile(int BitCount, quint32 HeaderSize = 40, bool TopDown = false)
 }
 
 // 16-bit pictures: channel values of 5 (or 6) bits, 0 and the maximum among them.
-int Red5(int X, int) { return (X * 7) % 32 == 28 ? 31 : (X * 7) % 32; }
-int Green5(int, int Y) { return (Y * 13) % 32; }
-int Blue5(int X, int Y) { return (X * Y * 5 + 31) % 32; }
-int Green6(int X, int Y) { return (X * 9 + Y * 21) % 64 == 0 ? 63 : (X * 9 + Y * 21) % 64; }
+int Red5(int X, int)
+{
+    return (X * 7) % 32 == 28 ? 31 : (X * 7) % 32;
+}
+int Green5(int, int Y)
+{
+    return (Y * 13) % 32;
+}
+int Blue5(int X, int Y)
+{
+    return (X * Y * 5 + 31) % 32;
+}
+int Green6(int X, int Y)
+{
+    return (X * 9 + Y * 21) % 64 == 0 ? 63 : (X * 9 + Y * 21) % 64;
+}
 
 TBmpFile Rgb16(bool Fields565, quint32 HeaderSize = 40)
 {
@@ -130,16 +140,20 @@ TBmpFile Rgb16(bool Fields565, quint32 HeaderSize = 40)
         f.Compression = BitFields;
         f.Masks = {0xf800, 0x07e0, 0x001f, 0};
     }
-    f.Pixels = PackRows(MakePicture(5, 3, [&](int x, int y) {
-                            return Fields565 ? Red5(x, y) << 11 | Green6(x, y) << 5 | Blue5(x, y)
-                                             : Red5(x, y) << 10 | Green5(x, y) << 5 | Blue5(x, y);
-                        }),
+    f.Pixels = PackRows(MakePicture(5, 3,
+                                    [&](int x, int y) {
+                                        return Fields565 ? Red5(x, y) << 11 | Green6(x, y) << 5 | Blue5(x, y)
+                                                         : Red5(x, y) << 10 | Green5(x, y) << 5 | Blue5(x, y);
+                                    }),
                         16);
     return f;
 }
 
 // round(v * 255 / max)
-int Widened(int Value, int Max) { return (Value * 510 + Max) / (2 * Max); }
+int Widened(int Value, int Max)
+{
+    return (Value * 510 + Max) / (2 * Max);
+}
 
 QRgb Colour555(int X, int Y)
 {
@@ -153,10 +167,12 @@ QRgb Colour565(int X, int Y)
 
 // 32-bit pictures whose fourth byte holds 0 for some pixels and 0x80 for
 // others; the texels are opaque all the same.
-quint32 FileAlpha(int X, int Y) { return (X + Y) % 2 ? 0x80 : 0; }
+quint32 FileAlpha(int X, int Y)
+{
+    return (X + Y) % 2 ? 0x80 : 0;
+}
 
-TBmpFile Rgb32(quint32 HeaderSize, quint32 Compression, std::array<quint32, 4> Masks,
-               bool TopDown = false)
+TBmpFile Rgb32(quint32 HeaderSize, quint32 Compression, std::array<quint32, 4> Masks, bool TopDown = false)
 {
     TBmpFile f;
     f.HeaderSize = HeaderSize;
@@ -166,12 +182,13 @@ TBmpFile Rgb32(quint32 HeaderSize, quint32 Compression, std::array<quint32, 4> M
     f.Compression = Compression;
     f.Masks = Masks;
     const bool rgbx = Masks[0] == 0xff;
-    f.Pixels = PackRows(MakePicture(5, 3, [&](int x, int y) {
-                            const QRgb c = Colour(x, y);
-                            const quint32 colour = rgbx ? quint32(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16)
-                                                        : quint32(c & 0xffffff);
-                            return colour | FileAlpha(x, y) << 24;
-                        }),
+    f.Pixels = PackRows(MakePicture(5, 3,
+                                    [&](int x, int y) {
+                                        const QRgb c = Colour(x, y);
+                                        const quint32 colour = rgbx ? quint32(qRed(c) | qGreen(c) << 8 | qBlue(c) << 16)
+                                                                    : quint32(c & 0xffffff);
+                                        return colour | FileAlpha(x, y) << 24;
+                                    }),
                         32, TopDown);
     return f;
 }
@@ -183,7 +200,7 @@ const std::array<quint32, 4> ArgbMasks = {0x00ff0000, 0x0000ff00, 0x000000ff, 0x
 //   second row: run of 6 x 2, end of line;
 //   jump 2 right and 1 up, skipping the third row and the start of the top;
 //   run of 2 x 3, end of picture before the row is full.
-const std::vector<QRgb> RlePalette = {Unwritten, qRgb(255, 0, 0), qRgb(0, 255, 0),
+const std::vector<QRgb> RlePalette = {Unwritten,       qRgb(255, 0, 0),     qRgb(0, 255, 0),
                                       qRgb(0, 0, 255), qRgb(255, 255, 255), qRgb(9, 9, 9)};
 const int Rle8Indices[4][6] = {{0, 0, 3, 3, 0, 0}, {0, 0, 0, 0, 0, 0}, {2, 2, 2, 2, 2, 2}, {1, 1, 1, 2, 3, 4}};
 
@@ -204,10 +221,14 @@ TBmpFile Rle8File(QByteArray Stream, int Width = 6, int Height = 4)
     return RleFile(8, Rle8, std::move(Stream), Width, Height);
 }
 
-const QByteArray Rle8Stream("\x03\x01" "\x00\x03\x02\x03\x04\x00" "\x00\x00"
-                            "\x06\x02" "\x00\x00"
+const QByteArray Rle8Stream("\x03\x01"
+                            "\x00\x03\x02\x03\x04\x00"
+                            "\x00\x00"
+                            "\x06\x02"
+                            "\x00\x00"
                             "\x00\x02\x02\x01"
-                            "\x02\x03" "\x00\x01",
+                            "\x02\x03"
+                            "\x00\x01",
                             22);
 
 // RLE4, 5 x 2: bottom row a literal of 5 nibbles 1 2 3 4 5 (3 bytes, padded),
@@ -219,7 +240,11 @@ TBmpFile Rle4File(QByteArray Stream, int Width = 5, int Height = 2)
     return RleFile(4, Rle4, std::move(Stream), Width, Height);
 }
 
-const QByteArray Rle4Stream("\x00\x05\x12\x34\x50\x00" "\x00\x00" "\x03\x54" "\x00\x01", 12);
+const QByteArray Rle4Stream("\x00\x05\x12\x34\x50\x00"
+                            "\x00\x00"
+                            "\x03\x54"
+                            "\x00\x01",
+                            12);
 
 struct TGoodCase {
     const char* Name;
@@ -228,9 +253,15 @@ struct TGoodCase {
     TColourAt Expected;
 };
 
-std::ostream& operator<<(std::ostream& Out, const TGoodCase& Case) { return Out << Case.Name; }
+std::ostream& operator<<(std::ostream& Out, const TGoodCase& Case)
+{
+    return Out << Case.Name;
+}
 
-QRgb OneBitColour(int X, int Y) { return DarkLight[OneBit.At(X, Y)]; }
+QRgb OneBitColour(int X, int Y)
+{
+    return DarkLight[OneBit.At(X, Y)];
+}
 
 const TGoodCase GoodCases[] = {
     {"Palette1Bit", [] { return Indexed(13, 3, 1, DarkLight, OneBit); }, 13, 3, OneBitColour},
@@ -307,8 +338,11 @@ const TGoodCase GoodCases[] = {
     {"Rgb24BitV5Header", [] { return RgbFile(24, 124); }, 5, 3, Colour},
     {"Rgb32BitFourthByteIgnored", [] { return Rgb32(40, Rgb, {}); }, 5, 3, Colour},
     {"Rgb32BitTopDown", [] { return Rgb32(40, Rgb, {}, true); }, 5, 3, Colour},
-    {"Rgb32BitFieldsInRgbxOrder", [] { return Rgb32(40, BitFields, {0xff, 0xff00, 0xff0000, 0}); }, 5, 3,
-     Colour},
+    {"Rgb32BitFieldsInRgbxOrder",
+     [] {
+         return Rgb32(40, BitFields, {0xff, 0xff00, 0xff0000, 0});
+     },
+     5, 3, Colour},
     {"Rgb32BitFieldsWithAlphaV5Header", [] { return Rgb32(124, BitFields, ArgbMasks); }, 5, 3, Colour},
     {"Rgb32AlphaMaskWithoutBitFieldsV5Header", [] { return Rgb32(124, Rgb, ArgbMasks); }, 5, 3, Colour},
     {"Rgb32BitFieldsWithAlphaV4Header", [] { return Rgb32(108, BitFields, ArgbMasks); }, 5, 3, Colour},
@@ -336,39 +370,82 @@ struct TFieldCase {
     quint32 HeaderSize;
     quint16 BitCount;
     quint32 Compression;
-    std::array<quint32, 4> Masks; // red, green, blue, alpha; for Rgb, where the pixels lie
+    std::array<quint32, 4> Masks;  // red, green, blue, alpha; for Rgb, where the pixels lie
     std::array<quint32, 3> Values; // of the right pixel, in field units
     QRgb White, Middle;
 };
 
-std::ostream& operator<<(std::ostream& Out, const TFieldCase& Case) { return Out << Case.Name; }
+std::ostream& operator<<(std::ostream& Out, const TFieldCase& Case)
+{
+    return Out << Case.Name;
+}
 
 const QRgb White = qRgb(255, 255, 255);
 
 const TFieldCase FieldCases[] = {
     {"Plain555", 40, 16, Rgb, {0x7c00, 0x03e0, 0x001f, 0}, {16, 9, 3}, White, qRgb(132, 74, 25)},
     {"Fields565", 40, 16, BitFields, {0xf800, 0x07e0, 0x001f, 0}, {16, 33, 5}, White, qRgb(132, 134, 41)},
-    {"Fields1555V4Header", 108, 16, BitFields, {0x7c00, 0x03e0, 0x001f, 0x8000}, {20, 13, 2}, White,
+    {"Fields1555V4Header",
+     108,
+     16,
+     BitFields,
+     {0x7c00, 0x03e0, 0x001f, 0x8000},
+     {20, 13, 2},
+     White,
      qRgb(165, 107, 16)},
-    {"Fields4444V5Header", 124, 16, BitFields, {0x0f00, 0x00f0, 0x000f, 0xf000}, {7, 8, 1}, White,
-     qRgb(119, 136, 17)},
+    {"Fields4444V5Header", 124, 16, BitFields, {0x0f00, 0x00f0, 0x000f, 0xf000}, {7, 8, 1}, White, qRgb(119, 136, 17)},
     {"Fields4_7_5", 40, 16, BitFields, {0xf000, 0x0fe0, 0x001f, 0}, {3, 64, 20}, White, qRgb(51, 129, 165)},
     {"Fields2_3_2", 40, 16, BitFields, {0x0060, 0x001c, 0x0003, 0}, {1, 3, 2}, White, qRgb(85, 109, 170)},
     {"FieldsOneBitEach", 40, 16, BitFields, {0x0004, 0x0002, 0x0001, 0}, {1, 0, 1}, White, qRgb(255, 0, 255)},
-    {"Fields10_10_10_2V5Header", 124, 32, BitFields, {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000},
-     {512, 300, 1000}, White, qRgb(128, 75, 249)},
-    {"Fields10_10_10_2", 40, 32, BitFields, {0x3ff00000, 0x000ffc00, 0x000003ff, 0}, {512, 300, 1000}, White,
+    {"Fields10_10_10_2V5Header",
+     124,
+     32,
+     BitFields,
+     {0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000},
+     {512, 300, 1000},
+     White,
      qRgb(128, 75, 249)},
-    {"Fields11_11_10", 40, 32, BitFields, {0xffe00000, 0x001ffc00, 0x000003ff, 0}, {1024, 1500, 700}, White,
+    {"Fields10_10_10_2",
+     40,
+     32,
+     BitFields,
+     {0x3ff00000, 0x000ffc00, 0x000003ff, 0},
+     {512, 300, 1000},
+     White,
+     qRgb(128, 75, 249)},
+    {"Fields11_11_10",
+     40,
+     32,
+     BitFields,
+     {0xffe00000, 0x001ffc00, 0x000003ff, 0},
+     {1024, 1500, 700},
+     White,
      qRgb(128, 187, 174)},
-    {"Fields8_9_8V4Header", 108, 32, BitFields, {0x01fe0000, 0x0001ff00, 0x000000ff, 0}, {200, 300, 17}, White,
+    {"Fields8_9_8V4Header",
+     108,
+     32,
+     BitFields,
+     {0x01fe0000, 0x0001ff00, 0x000000ff, 0},
+     {200, 300, 17},
+     White,
      qRgb(200, 150, 17)},
-    {"Fields16_16NoBlue", 40, 32, BitFields, {0xffff0000, 0x0000ffff, 0, 0}, {32768, 1000, 0},
-     qRgb(255, 255, 0), qRgb(128, 4, 0)},
-    {"Fields20_6_6", 40, 32, BitFields, {0xfffff000, 0x00000fc0, 0x0000003f, 0}, {0x80000, 10, 50}, White,
+    {"Fields16_16NoBlue",
+     40,
+     32,
+     BitFields,
+     {0xffff0000, 0x0000ffff, 0, 0},
+     {32768, 1000, 0},
+     qRgb(255, 255, 0),
+     qRgb(128, 4, 0)},
+    {"Fields20_6_6",
+     40,
+     32,
+     BitFields,
+     {0xfffff000, 0x00000fc0, 0x0000003f, 0},
+     {0x80000, 10, 50},
+     White,
      qRgb(128, 40, 202)},
-    {"Fields32RedOnly", 40, 32, BitFields, {0xffffffff, 0, 0, 0}, {0x80000000, 0, 0}, qRgb(255, 0, 0),
-     qRgb(128, 0, 0)},
+    {"Fields32RedOnly", 40, 32, BitFields, {0xffffffff, 0, 0, 0}, {0x80000000, 0, 0}, qRgb(255, 0, 0), qRgb(128, 0, 0)},
 };
 
 TBmpFile FieldFile(const TFieldCase& Case)
@@ -406,9 +483,8 @@ TEST(BmpDecode, RepeatedDecodesOfACutRleFileAgree)
 {
     const QByteArray bytes = Rle8File(QByteArray("\x02\x04", 2), 6, 4).Bytes();
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(TexelsMatch(DecodeBmpTexels(bytes), 6, 4, [](int x, int y) {
-            return y == 3 && x < 2 ? RlePalette[4] : Unwritten;
-        }));
+        ASSERT_TRUE(TexelsMatch(DecodeBmpTexels(bytes), 6, 4,
+                                [](int x, int y) { return y == 3 && x < 2 ? RlePalette[4] : Unwritten; }));
     }
 }
 
@@ -478,10 +554,19 @@ struct TBadCase {
     std::function<QByteArray()> Make;
 };
 
-std::ostream& operator<<(std::ostream& Out, const TBadCase& Case) { return Out << Case.Name; }
+std::ostream& operator<<(std::ostream& Out, const TBadCase& Case)
+{
+    return Out << Case.Name;
+}
 
-TBmpFile Palette8() { return Indexed(7, 5, 8, Palette256(), EightBit); }
-TBmpFile Small24() { return RgbFile(24); }
+TBmpFile Palette8()
+{
+    return Indexed(7, 5, 8, Palette256(), EightBit);
+}
+TBmpFile Small24()
+{
+    return RgbFile(24);
+}
 
 const TBadCase BadCases[] = {
     {"Empty", [] { return QByteArray(); }},
@@ -495,8 +580,7 @@ const TBadCase BadCases[] = {
     {"HeaderSizeHuge", [] { return Small24().Bytes().replace(14, 4, QByteArray("\xff\xff\xff\x7f", 4)); }},
     {"Width0", [] { return WithField(Small24(), [](TBmpFile& f) { f.Width = 0; }).Bytes(); }},
     {"WidthNegative", [] { return WithField(Small24(), [](TBmpFile& f) { f.Width = -5; }).Bytes(); }},
-    {"CoreHeaderWidthNegative",
-     [] { return WithField(RgbFile(24, 12), [](TBmpFile& f) { f.Width = -5; }).Bytes(); }},
+    {"CoreHeaderWidthNegative", [] { return WithField(RgbFile(24, 12), [](TBmpFile& f) { f.Width = -5; }).Bytes(); }},
     {"Height0", [] { return WithField(Small24(), [](TBmpFile& f) { f.Height = 0; }).Bytes(); }},
     {"HeightMostNegative",
      [] { return WithField(Small24(), [](TBmpFile& f) { f.Height = std::numeric_limits<qint32>::min(); }).Bytes(); }},
@@ -510,17 +594,18 @@ const TBadCase BadCases[] = {
          QByteArray stream;
          for (int i = 0; i < 120; ++i)
              stream += QByteArray("\xff\x01", 2);
-         return WithField(Rle8File(stream), [](TBmpFile& f) {
-                    f.Width = f.Height = 5700;
-                    f.Palette.resize(2);
-                }).Bytes();
+         return WithField(Rle8File(stream),
+                          [](TBmpFile& f) {
+                              f.Width = f.Height = 5700;
+                              f.Palette.resize(2);
+                          })
+             .Bytes();
      }},
     {"BitCount0", [] { return WithField(Small24(), [](TBmpFile& f) { f.BitCount = 0; }).Bytes(); }},
     {"BitCount2", [] { return WithField(Small24(), [](TBmpFile& f) { f.BitCount = 2; }).Bytes(); }},
     {"BitCount7", [] { return WithField(Small24(), [](TBmpFile& f) { f.BitCount = 7; }).Bytes(); }},
     {"BitCount64", [] { return WithField(Small24(), [](TBmpFile& f) { f.BitCount = 64; }).Bytes(); }},
-    {"CoreHeaderBitCount32",
-     [] { return WithField(RgbFile(24, 12), [](TBmpFile& f) { f.BitCount = 32; }).Bytes(); }},
+    {"CoreHeaderBitCount32", [] { return WithField(RgbFile(24, 12), [](TBmpFile& f) { f.BitCount = 32; }).Bytes(); }},
     {"Planes0", [] { return WithField(Small24(), [](TBmpFile& f) { f.Planes = 0; }).Bytes(); }},
     {"Planes2", [] { return WithField(Small24(), [](TBmpFile& f) { f.Planes = 2; }).Bytes(); }},
     {"CompressionJpeg", [] { return WithField(Small24(), [](TBmpFile& f) { f.Compression = 4; }).Bytes(); }},
@@ -532,7 +617,9 @@ const TBadCase BadCases[] = {
     {"BitFieldsWith24Bit", [] { return WithField(Small24(), [](TBmpFile& f) { f.Compression = BitFields; }).Bytes(); }},
     {"Rle8TopDown", [] { return WithField(Rle8File(Rle8Stream), [](TBmpFile& f) { f.Height = -4; }).Bytes(); }},
     {"ColoursUsedBeyondBitCount",
-     [] { return Indexed(13, 3, 1, {DarkLight[0], DarkLight[1], DarkLight[0]}, OneBit).Bytes(); }},
+     [] {
+         return Indexed(13, 3, 1, {DarkLight[0], DarkLight[1], DarkLight[0]}, OneBit).Bytes();
+     }},
     {"PaletteTablePastEnd",
      [] {
          TBmpFile f = Palette8();
@@ -542,9 +629,10 @@ const TBadCase BadCases[] = {
     {"Palette8IndexOutOfRange",
      [] { return Indexed(4, 1, 8, RlePalette, MakePicture(4, 1, [](int x, int) { return x == 2 ? 6 : 1; })).Bytes(); }},
     {"Palette4IndexOutOfRange",
-     [] { return Indexed(3, 1, 4, RlePalette, MakePicture(3, 1, [](int x, int) { return x == 2 ? 15 : 1; })).Bytes(); }},
-    {"Palette1IndexOutOfRange",
-     [] { return Indexed(13, 3, 1, {DarkLight[0]}, OneBit).Bytes(); }},
+     [] {
+         return Indexed(3, 1, 4, RlePalette, MakePicture(3, 1, [](int x, int) { return x == 2 ? 15 : 1; })).Bytes();
+     }},
+    {"Palette1IndexOutOfRange", [] { return Indexed(13, 3, 1, {DarkLight[0]}, OneBit).Bytes(); }},
     {"Rle8IndexOutOfRange", [] { return Rle8File(QByteArray("\x02\x07\x00\x01", 4)).Bytes(); }},
     {"Rle8LiteralIndexOutOfRange", [] { return Rle8File(QByteArray("\x00\x03\x01\x09\x01\x00\x00\x01", 8)).Bytes(); }},
     {"Rle4IndexOutOfRange", [] { return Rle4File(QByteArray("\x04\x1e\x00\x01", 4)).Bytes(); }},
@@ -564,7 +652,8 @@ const TBadCase BadCases[] = {
      [] { return WithField(Small24(), [](TBmpFile& f) { f.PixelOffset = 0x80000000u; }).Bytes(); }},
     {"RleRunPastRowEnd", [] { return Rle8File(QByteArray("\x07\x01\x00\x01", 4)).Bytes(); }},
     {"RleRunsPastRowEndTogether", [] { return Rle8File(QByteArray("\x04\x01\x03\x02\x00\x01", 6)).Bytes(); }},
-    {"RleLiteralPastRowEnd", [] { return Rle8File(QByteArray("\x02\x01\x00\x05\x01\x02\x03\x01\x02\x00\x00\x01", 12)).Bytes(); }},
+    {"RleLiteralPastRowEnd",
+     [] { return Rle8File(QByteArray("\x02\x01\x00\x05\x01\x02\x03\x01\x02\x00\x00\x01", 12)).Bytes(); }},
     {"RleJumpPastRightEdge", [] { return Rle8File(QByteArray("\x00\x02\x06\x00\x01\x01\x00\x01", 8)).Bytes(); }},
     {"RleJumpAboveTop", [] { return Rle8File(QByteArray("\x00\x02\x00\x04\x01\x01\x00\x01", 8)).Bytes(); }},
     {"RleLiteralCut", [] { return Rle8File(QByteArray("\x00\x05\x01\x02", 4)).Bytes(); }},
@@ -573,9 +662,17 @@ const TBadCase BadCases[] = {
     {"Rle4RunPastRowEnd", [] { return Rle4File(QByteArray("\x06\x12\x00\x01", 4)).Bytes(); }},
     {"Rle4LiteralPastRowEnd", [] { return Rle4File(QByteArray("\x00\x06\x12\x34\x50\x00\x00\x01", 8)).Bytes(); }},
     {"BitFieldMaskAllOnes",
-     [] { return Rgb32(40, BitFields, {0xffffffff, 0xff00, 0xff, 0}).Bytes(); }},
-    {"BitFieldMaskWithGap", [] { return Rgb32(40, BitFields, {0xff0f0000, 0xff00, 0xff, 0}).Bytes(); }},
-    {"BitFieldMasksOverlap", [] { return Rgb32(124, BitFields, {0xff0000, 0x1ff00, 0xff, 0}).Bytes(); }},
+     [] {
+         return Rgb32(40, BitFields, {0xffffffff, 0xff00, 0xff, 0}).Bytes();
+     }},
+    {"BitFieldMaskWithGap",
+     [] {
+         return Rgb32(40, BitFields, {0xff0f0000, 0xff00, 0xff, 0}).Bytes();
+     }},
+    {"BitFieldMasksOverlap",
+     [] {
+         return Rgb32(124, BitFields, {0xff0000, 0x1ff00, 0xff, 0}).Bytes();
+     }},
     {"BitFieldMaskBeyond16BitPixel",
      [] { return WithField(Rgb16(true), [](TBmpFile& f) { f.Masks[0] = 0x1f0000; }).Bytes(); }},
 };
@@ -600,7 +697,10 @@ struct TLimitCase {
     bool Valid;
 };
 
-std::ostream& operator<<(std::ostream& Out, const TLimitCase& Case) { return Out << Case.Name; }
+std::ostream& operator<<(std::ostream& Out, const TLimitCase& Case)
+{
+    return Out << Case.Name;
+}
 
 const TLimitCase LimitCases[] = {
     {"Claims8192SquareIn257KiB", 8192, 8192, 257 * 1024, false},
@@ -640,15 +740,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, BmpTexelLimit, testing::ValuesIn(LimitCases),
 // first whole command is not valid either.
 TEST(BmpTruncated, EveryPrefixOfAnUncompressedFileIsNotValid)
 {
-    const TBmpFile files[] = {Small24(), Palette8(), Indexed(13, 3, 1, DarkLight, OneBit),
+    const TBmpFile files[] = {Small24(),       Palette8(),  Indexed(13, 3, 1, DarkLight, OneBit),
                               RgbFile(24, 12), Rgb16(true), Rgb32(124, BitFields, ArgbMasks)};
     for (const TBmpFile& file : files) {
         const QByteArray whole = file.Bytes();
         ASSERT_FALSE(IsInvalid(whole));
         for (qsizetype n = 0; n < whole.size(); ++n)
-            EXPECT_TRUE(IsInvalid(whole.left(n))) << "header " << file.HeaderSize << ", "
-                                                  << file.BitCount << " bit, " << n << " of "
-                                                  << whole.size() << " bytes";
+            EXPECT_TRUE(IsInvalid(whole.left(n))) << "header " << file.HeaderSize << ", " << file.BitCount << " bit, "
+                                                  << n << " of " << whole.size() << " bytes";
     }
 }
 

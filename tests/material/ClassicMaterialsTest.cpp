@@ -26,9 +26,8 @@ TEST(ClassicMaterials, TableMatchesTheShippedFile)
         QString name = row[0];
         name[0] = name[0].toUpper();
         EXPECT_EQ(QString::fromLatin1(m.name), name);
-        const double values[10] = {m.ambient[0],  m.ambient[1],  m.ambient[2],  m.diffuse[0],
-                                   m.diffuse[1],  m.diffuse[2],  m.specular[0], m.specular[1],
-                                   m.specular[2], m.shininessFraction};
+        const double values[10] = {m.ambient[0], m.ambient[1],  m.ambient[2],  m.diffuse[0],  m.diffuse[1],
+                                   m.diffuse[2], m.specular[0], m.specular[1], m.specular[2], m.shininessFraction};
         for (int c = 0; c < 10; ++c)
             EXPECT_EQ(values[c], row[c + 1].toDouble()) << name.toStdString() << " column " << c + 1;
     }

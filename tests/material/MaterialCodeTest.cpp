@@ -1,6 +1,6 @@
+#include "material/MaterialCode.h"
 #include "material/ClipboardMaterial.h"
 #include "tests/support/CompiledMaterialCode.h"
-#include "material/MaterialCode.h"
 
 #include <gtest/gtest.h>
 
@@ -53,10 +53,11 @@ TEST(MaterialCode, FloatsAreShortestWithPointAndSuffix)
         float value;
         const char* text;
     } cases[] = {
-        {0.0f, "0.0f"},          {1.0f, "1.0f"},       {-0.0f, "-0.0f"},
-        {1 / 255.0f, "0.003921569f"}, {0.1f, "0.1f"},  {0.2f, "0.2f"},
-        {1e-5f, "1.0e-05f"},     {1.5e-7f, "1.5e-07f"}, {128.0f, "128.0f"},
-        {std::nextafter(0.5f, 1.0f), "0.50000006f"},
+        {0.0f, "0.0f"},      {1.0f, "1.0f"},
+        {-0.0f, "-0.0f"},    {1 / 255.0f, "0.003921569f"},
+        {0.1f, "0.1f"},      {0.2f, "0.2f"},
+        {1e-5f, "1.0e-05f"}, {1.5e-7f, "1.5e-07f"},
+        {128.0f, "128.0f"},  {std::nextafter(0.5f, 1.0f), "0.50000006f"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(floatLiteral(c.value), c.text);
@@ -68,8 +69,12 @@ TEST(MaterialCode, FloatsAreShortestWithPointAndSuffix)
 TEST(MaterialCode, CompilesAsCAndCxxWithTheExactFloats)
 {
     TMaterial odd;
-    const float values[16] = {0.1f, 1e-5f, std::nextafter(1.0f, 0.0f), 0.0f, 1 / 3.0f, 2 / 3.0f, 0.999f, 0.5f,
-                              1 / 255.0f, 254 / 255.0f, 0.7f, 1.0f, 0.3f, 0.0f, 1e-7f, 0.25f};
+    const float values[16] = {0.1f,         1e-5f,    std::nextafter(1.0f, 0.0f),
+                              0.0f,         1 / 3.0f, 2 / 3.0f,
+                              0.999f,       0.5f,     1 / 255.0f,
+                              254 / 255.0f, 0.7f,     1.0f,
+                              0.3f,         0.0f,     1e-7f,
+                              0.25f};
     float* colours[4] = {odd.Ambient, odd.Diffuse, odd.Specular, odd.Emission};
     for (int i = 0; i < 16; ++i)
         colours[i / 4][i % 4] = values[i];

@@ -5,13 +5,12 @@
 
 namespace {
 
-QStringList expectedLines(const QStringList& ambient, const QStringList& diffuse,
-                          const QStringList& specular, const QString& shininess,
-                          const QStringList& emission)
+QStringList expectedLines(const QStringList& ambient, const QStringList& diffuse, const QStringList& specular,
+                          const QString& shininess, const QStringList& emission)
 {
-    return QStringList{"#This file contains values off all material parameters", "[Ambient]"}
-           + ambient + QStringList{"[Diffuse]"} + diffuse + QStringList{"[Specular]"} + specular
-           + QStringList{"[Shininess]", shininess, "[Emission]"} + emission;
+    return QStringList{"#This file contains values off all material parameters", "[Ambient]"} + ambient +
+           QStringList{"[Diffuse]"} + diffuse + QStringList{"[Specular]"} + specular +
+           QStringList{"[Shininess]", shininess, "[Emission]"} + emission;
 }
 
 void setColour(float (&colour)[4], float value)
@@ -31,16 +30,14 @@ TEST(ExportFile, AfterNormalStart)
 
     // The bytes with their line ends are checked where they are written: the
     // text list's save and the export through the real window.
-    EXPECT_EQ(materialFileLines(material),
-              expectedLines({"52", "52", "52", "255"}, {"205", "205", "205", "255"},
-                            {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
+    EXPECT_EQ(materialFileLines(material), expectedLines({"52", "52", "52", "255"}, {"205", "205", "205", "255"},
+                                                         {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
 }
 
 TEST(ExportFile, RawDefaultsAndEnds)
 {
-    EXPECT_EQ(materialFileLines(TMaterial{}),
-              expectedLines({"51", "51", "51", "255"}, {"204", "204", "204", "255"},
-                            {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
+    EXPECT_EQ(materialFileLines(TMaterial{}), expectedLines({"51", "51", "51", "255"}, {"204", "204", "204", "255"},
+                                                            {"0", "0", "0", "255"}, "0", {"0", "0", "0", "255"}));
 
     // Every colour slider at one position and the shininess slider at another.
     const auto allSlidersAt = [](int colourPosition, int shininessPosition) {
@@ -65,14 +62,12 @@ TEST(ExportFile, RawDefaultsAndEnds)
 TEST(ExportFile, ComponentsKeepTheirLines)
 {
     TMaterial material;
-    const float values[4][4] = {
-        {1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
+    const float values[4][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}};
     float* colours[] = {material.Ambient, material.Diffuse, material.Specular, material.Emission};
     for (int c = 0; c < 4; ++c)
         for (int i = 0; i < 4; ++i)
             colours[c][i] = values[c][i] / 255.0f;
     material.Shininess = 77;
-    EXPECT_EQ(materialFileLines(material),
-              expectedLines({"1", "2", "3", "4"}, {"5", "6", "7", "8"}, {"9", "10", "11", "12"},
-                            "77", {"13", "14", "15", "16"}));
+    EXPECT_EQ(materialFileLines(material), expectedLines({"1", "2", "3", "4"}, {"5", "6", "7", "8"},
+                                                         {"9", "10", "11", "12"}, "77", {"13", "14", "15", "16"}));
 }

@@ -15,9 +15,9 @@ namespace {
 QByteArray fileText(const char* end = "\r\n", bool finalEnd = true,
                     const char* header = "#This file contains values off all material parameters")
 {
-    const char* lines[] = {header, "[Ambient]", "84", "57", "7", "255", "[Diffuse]", "199", "145", "29", "255",
-                           "[Specular]", "253", "240", "206", "255", "[Shininess]", "28", "[Emission]", "1", "2",
-                           "3", "254"};
+    const char* lines[] = {header,        "[Ambient]", "84",         "57",         "7",   "255", "[Diffuse]", "199",
+                           "145",         "29",        "255",        "[Specular]", "253", "240", "206",       "255",
+                           "[Shininess]", "28",        "[Emission]", "1",          "2",   "3",   "254"};
     QByteArray text;
     for (const char* line : lines)
         text += QByteArray(line) + end;
@@ -74,7 +74,8 @@ TEST(MaterialText, AcceptsWhatTheExportWritesAndItsVariants)
         {"no final line end", fileText("\r\n", false)},
         {"LF, no final line end", fileText("\n", false)},
         {"header without the slip", fileText("\n", true, "#This file contains values of all material parameters")},
-        {"surrounding spaces", replaced(replaced(fileText(), "\r\n84\r\n", "\r\n  84 \t\r\n"), "[Diffuse]", " [Diffuse]  ")},
+        {"surrounding spaces",
+         replaced(replaced(fileText(), "\r\n84\r\n", "\r\n  84 \t\r\n"), "[Diffuse]", " [Diffuse]  ")},
         {"mixed line ends", replaced(fileText(), "[Specular]\r\n", "[Specular]\n")},
         {"both limits", replaced(replaced(fileText(), "\r\n28\r\n", "\r\n128\r\n"), "\r\n7\r\n", "\r\n0\r\n")},
     };
@@ -171,10 +172,12 @@ TEST(MaterialFile, ReadsOnlySmallRegularFiles)
         std::string error;
     } cases[] = {
         {big, "Material file " + big.toStdString() + " cannot be read: it is larger than 64 KiB"},
-        {limit, "Material file " + limit.toStdString() + ", line 24: the end is expected, not \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        {limit, "Material file " + limit.toStdString() +
+                    ", line 24: the end is expected, not \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\""},
         // Opening a FIFO for reading would wait for a writer.
         {fifo, "Material file " + fifo.toStdString() + " cannot be read: it is not a regular file"},
-        {dir.filePath("folder.txt"), "Material file " + dir.filePath("folder.txt").toStdString() + " cannot be read: it is a folder"},
+        {dir.filePath("folder.txt"),
+         "Material file " + dir.filePath("folder.txt").toStdString() + " cannot be read: it is a folder"},
         {"/dev/zero", "Material file /dev/zero cannot be read: it is not a regular file"},
         {dir.filePath("missing.txt"),
          "Material file " + dir.filePath("missing.txt").toStdString() + " cannot be read: No such file or directory"},

@@ -65,7 +65,7 @@ struct TBmpFile {
             if (HeaderSize >= 108) {
                 for (quint32 mask : Masks)
                     Put32(info, mask);
-                Put32(info, 0x73524742); // 'sRGB'
+                Put32(info, 0x73524742);    // 'sRGB'
                 info.append(36 + 12, '\0'); // end points, gammas
             }
             if (HeaderSize >= 124) {

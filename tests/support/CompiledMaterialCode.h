@@ -78,18 +78,18 @@ inline std::string Calls(const std::string& code)
     Write(dir.filePath("plain.c"), "#include <GL/gl.h>\n" + inFunction);
     Write(dir.filePath("plain.cpp"), "#include <GL/gl.h>\n" + inFunction);
     const QStringList strict = {"-Wall", "-Wextra", "-Werror", "-pedantic", "-fsyntax-only"};
-    if (!Run(QStringLiteral(MS_C_COMPILER), strict + QStringList{"-std=c99", dir.filePath("plain.c")})
-        || !Run(QStringLiteral(MS_CXX_COMPILER), strict + QStringList{"-std=c++98", dir.filePath("plain.cpp")}))
+    if (!Run(QStringLiteral(MS_C_COMPILER), strict + QStringList{"-std=c99", dir.filePath("plain.c")}) ||
+        !Run(QStringLiteral(MS_CXX_COMPILER), strict + QStringList{"-std=c++98", dir.filePath("plain.cpp")}))
         return {};
 
     const std::string program = Recorder + inFunction + "int main(void)\n{\n    setMaterial();\n    return 0;\n}\n";
     Write(dir.filePath("run.c"), program);
     Write(dir.filePath("run.cpp"), program);
     QByteArray fromC, fromCxx;
-    if (!Run(QStringLiteral(MS_C_COMPILER), {"-std=c99", "-o", dir.filePath("run-c"), dir.filePath("run.c")})
-        || !Run(dir.filePath("run-c"), {}, &fromC)
-        || !Run(QStringLiteral(MS_CXX_COMPILER), {"-o", dir.filePath("run-cxx"), dir.filePath("run.cpp")})
-        || !Run(dir.filePath("run-cxx"), {}, &fromCxx))
+    if (!Run(QStringLiteral(MS_C_COMPILER), {"-std=c99", "-o", dir.filePath("run-c"), dir.filePath("run.c")}) ||
+        !Run(dir.filePath("run-c"), {}, &fromC) ||
+        !Run(QStringLiteral(MS_CXX_COMPILER), {"-o", dir.filePath("run-cxx"), dir.filePath("run.cpp")}) ||
+        !Run(dir.filePath("run-cxx"), {}, &fromCxx))
         return {};
     EXPECT_EQ(fromC, fromCxx);
     return fromC.toStdString();
@@ -100,7 +100,7 @@ inline std::string Expected(const TMaterial& m)
 {
     char line[128];
     std::string text;
-    auto colour = [&](GLenum pname, const float (&v)[4]) {
+    auto colour = [&](GLenum pname, const float(&v)[4]) {
         std::uint32_t bits[4];
         std::memcpy(bits, v, sizeof bits);
         std::snprintf(line, sizeof line, "%x %x %08x %08x %08x %08x\n", GL_FRONT, pname, bits[0], bits[1], bits[2],

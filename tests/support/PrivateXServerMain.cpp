@@ -30,8 +30,8 @@ int main(int argc, char** argv)
         close(pipeFds[0]);
         const std::string fd = std::to_string(pipeFds[1]);
         // Auto-repeat soon and often, so a test holds a key only briefly.
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               "-ardelay", "150", "-arinterval", "30", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-ardelay",
+               "150", "-arinterval", "30", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);

@@ -1,6 +1,6 @@
-#include "view/DropMesh.h"
 #include "tests/view/DropRecorder.h"
 #include "tests/view/TestGLView.h"
+#include "view/DropMesh.h"
 
 #include <gtest/gtest.h>
 

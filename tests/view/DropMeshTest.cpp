@@ -16,10 +16,22 @@ constexpr int Points = TDropMesh::RingPoints;
 struct TVec {
     double x, y, z;
 };
-TVec Vec(const float* P) { return {P[0], P[1], P[2]}; }
-TVec operator-(TVec a, TVec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-double Dot(TVec a, TVec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-TVec Cross(TVec a, TVec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+TVec Vec(const float* P)
+{
+    return {P[0], P[1], P[2]};
+}
+TVec operator-(TVec a, TVec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(TVec a, TVec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+TVec Cross(TVec a, TVec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 TEST(DropMesh, SamplePointsAndPoles)
 {
@@ -142,8 +154,8 @@ TEST_F(DropMeshEmission, VerticesInTheDrawingOrder)
         ASSERT_EQ(got.size(), expected[p].size()) << "primitive " << p;
         for (size_t v = 0; v < got.size(); ++v)
             ASSERT_EQ(got[v].Position, expected[p][v])
-                << "primitive " << p << " vertex " << v << ": got " << PointName(*Drop, got[v].Position)
-                << ", want " << PointName(*Drop, expected[p][v]);
+                << "primitive " << p << " vertex " << v << ": got " << PointName(*Drop, got[v].Position) << ", want "
+                << PointName(*Drop, expected[p][v]);
     }
 }
 
@@ -190,8 +202,8 @@ TEST_F(DropMeshEmission, TrianglesAreProperAndFaceOutward)
         if (!proper || !outward || !normalsAgree) {
             ++bad;
             ADD_FAILURE() << "triangle " << i << " (" << PointName(*Drop, t[0].Position) << ", "
-                          << PointName(*Drop, t[1].Position) << ", " << PointName(*Drop, t[2].Position)
-                          << "): area " << area << (outward ? "" : ", clockwise from outside")
+                          << PointName(*Drop, t[1].Position) << ", " << PointName(*Drop, t[2].Position) << "): area "
+                          << area << (outward ? "" : ", clockwise from outside")
                           << (normalsAgree ? "" : ", normals on the other side");
         }
     }
@@ -220,8 +232,8 @@ TEST_F(DropMeshEmission, SurfaceIsClosed)
         const auto back = edges.find({Edge.second, Edge.first});
         const int backCount = back == edges.end() ? 0 : back->second;
         if ((Count != 1 || backCount != 1) && ++bad <= 10)
-            ADD_FAILURE() << "edge " << Edge.first << " -> " << Edge.second << " used " << Count
-                          << " times, reverse " << backCount << " times";
+            ADD_FAILURE() << "edge " << Edge.first << " -> " << Edge.second << " used " << Count << " times, reverse "
+                          << backCount << " times";
     }
     EXPECT_EQ(bad, 0);
 }

@@ -11,10 +11,8 @@ TEST(ViewPerspective, ArgumentsForPanelSizes)
         double aspect;
     } cases[] = {
         {648, 665, 648.0 / 665.0}, // the design size; 648.0f / 665.0f would differ
-        {992, 3, 992.0 / 3.0},
-        {7, 1000, 7.0 / 1000.0},
-        {300, 1, 300.0},
-        {300, 0, 300.0}, // a height below 1 counts as 1
+        {992, 3, 992.0 / 3.0},     {7, 1000, 7.0 / 1000.0},
+        {300, 1, 300.0},           {300, 0, 300.0}, // a height below 1 counts as 1
         {300, -5, 300.0},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
-#include "view/DropMesh.h"
 #include "material/Material.h"
-#include "view/Scene.h"
 #include "tests/view/TestGLView.h"
+#include "view/DropMesh.h"
+#include "view/Scene.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,10 @@ TVec3 RotateZ(TVec3 p, double Degrees)
 }
 
 // Focal length in pixels of a 45 degree vertical field of view.
-double Focal(int Height) { return Height / 2.0 / std::tan(22.5 * std::numbers::pi / 180); }
+double Focal(int Height)
+{
+    return Height / 2.0 / std::tan(22.5 * std::numbers::pi / 180);
+}
 
 // Where a world point lands in the window: eye at (0, 0, -8) looking along
 // +z, +y up, so world +x is to the viewer's left.
@@ -79,7 +82,10 @@ double ExpectedGrey(TPixel p, TVec3 Centre, int Width, int Height)
     return (0.02 + 0.8 * std::max(0.0, nDotL)) * 255;
 }
 
-int Brightness(TRgb c) { return (c.r + c.g + c.b) / 3; }
+int Brightness(TRgb c)
+{
+    return (c.r + c.g + c.b) / 3;
+}
 
 class SceneRender : public testing::Test {
 protected:

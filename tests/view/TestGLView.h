@@ -1,7 +1,7 @@
 #pragma once
 
-#include "view/GLView.h"
 #include "tests/support/HiddenGLContext.h"
+#include "view/GLView.h"
 
 #include <GL/gl.h>
 

@@ -2,10 +2,10 @@
 // the files that give an error instead, without a texture and without
 // waiting.
 
-#include "tests/support/BmpBuilder.h"
-#include "image/BmpTexels.h"
-#include "tests/support/HiddenGLContext.h"
 #include "view/TextureLoader.h"
+#include "image/BmpTexels.h"
+#include "tests/support/BmpBuilder.h"
+#include "tests/support/HiddenGLContext.h"
 
 #include <gtest/gtest.h>
 
@@ -42,10 +42,12 @@ QByteArray Quadrants(int Width, int Height)
     TBmpFile f;
     f.Width = Width;
     f.Height = Height;
-    f.Pixels = PackRows(MakePicture(Width, Height, [&](int x, int y) {
-                            const bool left = x < Width / 2, top = y < Height / 2;
-                            return (top ? (left ? TopLeft : TopRight) : (left ? BottomLeft : BottomRight)) & 0xffffff;
-                        }),
+    f.Pixels = PackRows(MakePicture(Width, Height,
+                                    [&](int x, int y) {
+                                        const bool left = x < Width / 2, top = y < Height / 2;
+                                        return (top ? (left ? TopLeft : TopRight) : (left ? BottomLeft : BottomRight)) &
+                                               0xffffff;
+                                    }),
                         24);
     return f.Bytes();
 }
@@ -79,7 +81,10 @@ GLint BoundTexture()
     return name;
 }
 
-bool IsPowerOfTwo(int N) { return N > 0 && (N & (N - 1)) == 0; }
+bool IsPowerOfTwo(int N)
+{
+    return N > 0 && (N & (N - 1)) == 0;
+}
 
 class TextureLoader : public testing::Test {
 protected:
@@ -173,7 +178,8 @@ TEST_F(TextureLoader, PlainThirtyTwoBitFileGoesUpOpaque)
     f.Width = 4;
     f.Height = 4;
     f.BitCount = 32;
-    f.Pixels = PackRows(MakePicture(4, 4, [](int x, int y) { return quint32(0x102030 * (x + 4 * y + 1)) & 0xffffff; }), 32);
+    f.Pixels =
+        PackRows(MakePicture(4, 4, [](int x, int y) { return quint32(0x102030 * (x + 4 * y + 1)) & 0xffffff; }), 32);
     const GLuint texture = LoadTexture(Write(f.Bytes()));
     ASSERT_NE(texture, 0u);
 
@@ -235,7 +241,10 @@ struct TErrorCase {
     bool CannotOpen; // else not valid
 };
 
-std::ostream& operator<<(std::ostream& Out, const TErrorCase& Case) { return Out << Case.Name; }
+std::ostream& operator<<(std::ostream& Out, const TErrorCase& Case)
+{
+    return Out << Case.Name;
+}
 
 bool WriteFile(const QDir& Folder, const QString& Name, const QByteArray& Bytes)
 {
@@ -256,8 +265,8 @@ const TErrorCase ErrorCases[] = {
      [](const QDir& d) {
          const QByteArray path = QFile::encodeName(d.filePath(Name));
          // Whoever may read it anyway (root) cannot show the case.
-         return WriteFile(d, Name, Quadrants(4, 4)) && ::chmod(path.constData(), 0) == 0
-                && ::access(path.constData(), R_OK) != 0;
+         return WriteFile(d, Name, Quadrants(4, 4)) && ::chmod(path.constData(), 0) == 0 &&
+                ::access(path.constData(), R_OK) != 0;
      },
      true},
     {"Empty", [](const QDir& d) { return WriteFile(d, Name, {}); }, false},
@@ -313,8 +322,8 @@ TEST_P(TextureLoaderErrors, GiveTheirMessageAtOnceAndNoTexture)
     }
 
     EXPECT_FALSE(waited) << "the load waited on the file";
-    EXPECT_EQ(message, c.CannotOpen ? "Cannot open file " + path.toStdString()
-                                    : std::string("Bitmap image is not valid"));
+    EXPECT_EQ(message,
+              c.CannotOpen ? "Cannot open file " + path.toStdString() : std::string("Bitmap image is not valid"));
     EXPECT_EQ(BoundTexture(), GLint(before));
     EXPECT_FALSE(glIsTexture(before + 1));
     GLuint after = 0;

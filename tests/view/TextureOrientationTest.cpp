@@ -2,12 +2,12 @@
 // loaded by LoadTexture and drawn by the frame with the view's fixed state and
 // projection, is seen upright and mirrored left to right.
 
+#include "material/Material.h"
 #include "tests/support/BmpBuilder.h"
+#include "tests/support/HiddenGLContext.h"
 #include "view/DropMesh.h"
 #include "view/GLView.h"
-#include "material/Material.h"
 #include "view/Scene.h"
-#include "tests/support/HiddenGLContext.h"
 #include "view/TextureLoader.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,8 @@ testing::AssertionResult ColourNear(const std::vector<std::uint8_t>& Frame, int 
     const int got[3] = {p[0], p[1], p[2]}, want[3] = {qRed(Expected), qGreen(Expected), qBlue(Expected)};
     for (int i = 0; i < 3; ++i)
         if (std::abs(got[i] - want[i]) > 3)
-            return testing::AssertionFailure() << "at (" << X << ", " << Y << ") from the bottom left: "
-                                               << got[0] << " " << got[1] << " " << got[2];
+            return testing::AssertionFailure() << "at (" << X << ", " << Y << ") from the bottom left: " << got[0]
+                                               << " " << got[1] << " " << got[2];
     return testing::AssertionSuccess();
 }
 
@@ -50,10 +50,12 @@ TEST(TextureOrientation, BackdropShowsThePictureUprightAndMirrored)
     ASSERT_TRUE(dir.isValid());
     TBmpFile f;
     f.Width = f.Height = 16;
-    f.Pixels = PackRows(MakePicture(16, 16, [](int x, int y) {
-                            return (y < 8 ? (x < 8 ? TopLeft : TopRight) : (x < 8 ? BottomLeft : BottomRight)) & 0xffffff;
-                        }),
-                        24);
+    f.Pixels = PackRows(
+        MakePicture(16, 16,
+                    [](int x, int y) {
+                        return (y < 8 ? (x < 8 ? TopLeft : TopRight) : (x < 8 ? BottomLeft : BottomRight)) & 0xffffff;
+                    }),
+        24);
     QFile file(dir.filePath("Background.bmp"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(f.Bytes());
