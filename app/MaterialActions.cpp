@@ -2,15 +2,12 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
-#include <QStandardPaths>
 #include <QUndoStack>
 #include <QUrl>
 #include <QWidget>
@@ -22,6 +19,7 @@
 #include "app/Unit1.h"
 #include "app/ViewImage.h"
 #include "controls/Dispatch.h"
+#include "controls/TOpenDialog.h"
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
 #include "material/ClassicMaterials.h"
@@ -31,14 +29,6 @@
 #include "view/GLView.h"
 
 namespace {
-
-QString PicturesFilePath(const QString& Name)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QDir(folder).absoluteFilePath(Name);
-}
 
 // The one local .txt file of a drag, or nothing.
 QString DroppedMaterialFile(const QMimeData* Data)
@@ -69,26 +59,37 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     ContextMenu->addSeparator();
     UndoAction = AddAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(UndoAction, &QAction::triggered, this, [this] { Dispatch([this] { Undo->Undo(); }); });
+    connect(UndoAction, &QAction::triggered, this, [this] { Run([this] { Undo->Undo(); }); });
     RedoAction = AddAction(QStringLiteral("Redo"), nullptr);
     RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(RedoAction, &QAction::triggered, this, [this] { Dispatch([this] { Undo->Redo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { Run([this] { Undo->Redo(); }); });
     UndoAction->setEnabled(false);
     RedoAction->setEnabled(false);
     connect(Undo->Stack(), &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
     connect(Undo->Stack(), &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
 
+    // The clipboard is read only when the menu opens or a paste is asked
+    // for: another program that owns it may be slow to answer, and the window
+    // must not wait for it at start or on every change it makes. Ctrl+V
+    // therefore always runs and says so when the clipboard holds no material.
     connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
-    connect(ContextMenu, &QMenu::aboutToHide, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
-    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-            [this] { Dispatch([this] { UpdatePaste(); }); });
-    UpdatePaste();
+    connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
+        Dispatch([this] {
+            PasteAction->setEnabled(true);
+            ReleaseKeys();
+        });
+    });
 
     ImageDialog = new TSaveDialog(Form);
     ImageDialog->SetTitle(QStringLiteral("Save view as image"));
     ImageDialog->SetFilter(QStringLiteral("PNG image (*.png)|*.png"));
     ImageDialog->SetDefaultExt(QStringLiteral("png"));
-    ImageDialog->SetFileName(PicturesFilePath(QStringLiteral("Material.png")));
+    ImageDialog->SetFileName(TOpenDialog::PicturesFilePath(QStringLiteral("Material.png")));
+
+    LoadDialog = new TOpenDialog(Form);
+    LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
+    LoadDialog->SetFilter(QStringLiteral("Text file (*.txt)|*.txt"));
+    LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
     Form->setAcceptDrops(true);
     Form->installEventFilter(this);
@@ -109,9 +110,23 @@ QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions
     FForm->addAction(action);
     ContextMenu->addAction(action);
     if (Handler)
-        connect(action, &QAction::triggered, this,
-                [this, Handler] { Dispatch([this, Handler] { (this->*Handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
     return action;
+}
+
+void TMaterialActions::Run(const std::function<void()>& Action)
+{
+    bool failed = false;
+    Dispatch([&] {
+        try {
+            Action();
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    });
+    if (failed)
+        ReleaseKeys();
 }
 
 void TMaterialActions::BuildPresets()
@@ -120,7 +135,7 @@ void TMaterialActions::BuildPresets()
     const auto add = [this](const QString& Name, const MaterialNumbers& Numbers) {
         QAction* action = PresetsMenu->addAction(Name);
         connect(action, &QAction::triggered, this,
-                [this, Name, Numbers] { Dispatch([&] { Apply(Numbers, QStringLiteral("preset ") + Name); }); });
+                [this, Name, Numbers] { Run([&] { Apply(Numbers, QStringLiteral("preset ") + Name); }); });
     };
     add(QStringLiteral("OpenGL defaults"), openGLDefaultNumbers());
     PresetsMenu->addSeparator();
@@ -160,7 +175,7 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
         if (path.isEmpty())
             return false;
         drop->acceptProposedAction();
-        Dispatch([&] { LoadFile(path); });
+        Run([&] { LoadFile(path); });
         return true;
     }
     default:
@@ -178,29 +193,19 @@ void TMaterialActions::LoadFile(const QString& Path)
     // Read and checked whole before any slider moves.
     const MaterialNumbers numbers = readMaterialFile(Path);
     FLastLoaded = QFileInfo(Path).absoluteFilePath();
-    FSaveNameAtLoad = FForm->SaveDialog1->FileName();
+    FSavesAtLoad = FForm->SaveDialog1->Confirmed();
     Apply(numbers, QStringLiteral("load"));
 }
 
 void TMaterialActions::LoadClick()
 {
-    if (!FLoadDialog)
-        FLoadDialog = new QFileDialog(FForm); // one for the life of the window, as for saving
-    QFileDialog& dialog = *FLoadDialog;
-    dialog.setWindowTitle(QStringLiteral("Load material parameters"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Text file (*.txt)")});
     // The last file saved or loaded, whichever came later.
-    const QString saved = FForm->SaveDialog1->FileName();
-    const QString start = FLastLoaded.isEmpty() || saved != FSaveNameAtLoad ? saved : FLastLoaded;
-    const QFileInfo info(start);
-    dialog.setDirectory(info.absolutePath());
-    dialog.selectFile(info.fileName());
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool savedSince = FForm->SaveDialog1->Confirmed() != FSavesAtLoad;
+    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FForm->SaveDialog1->FileName() : FLastLoaded);
+    const bool accepted = LoadDialog->Execute();
     ReleaseKeys();
     if (accepted)
-        LoadFile(dialog.selectedFiles().first());
+        LoadFile(LoadDialog->FileName());
 }
 
 void TMaterialActions::CopyClick()

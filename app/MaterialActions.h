@@ -4,14 +4,16 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 #include "material/MaterialNumbers.h"
 
 class QAction;
-class QFileDialog;
 class QMenu;
 class TForm1;
 class TMaterialUndo;
 class TMouseTurning;
+class TOpenDialog;
 class TSaveDialog;
 
 // What the window offers beyond its sliders: the view's context menu with
@@ -38,6 +40,7 @@ public:
     QAction* RedoAction = nullptr;
     TMaterialUndo* Undo = nullptr;
     TSaveDialog* ImageDialog = nullptr;
+    TOpenDialog* LoadDialog = nullptr;
 
     // The file a load reads, all or nothing, as one undo step.
     void LoadFile(const QString& Path);
@@ -47,6 +50,9 @@ protected:
 
 private:
     QAction* AddAction(const QString& Text, void (TMaterialActions::*Handler)());
+    // Runs an action inside the dispatch wrapper. An error box it brings up
+    // takes the keyboard, so keys let go meanwhile are released afterwards.
+    void Run(const std::function<void()>& Action);
     void BuildPresets();
     void Apply(const MaterialNumbers& Numbers, const QString& Text);
     void LoadClick();
@@ -59,8 +65,7 @@ private:
     void ReleaseKeys();
 
     TForm1* FForm;
-    QPointer<QFileDialog> FLoadDialog;
     QString FLastLoaded;
-    QString FSaveNameAtLoad;
+    int FSavesAtLoad = 0; // saves confirmed before the last load
     TMouseTurning* FTurning = nullptr;
 };

@@ -1,13 +1,14 @@
 #include "app/ViewImage.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <GL/gl.h>
 
 #include <stdexcept>
 
 #include "app/Unit1.h"
+#include "controls/FileSaving.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
 
@@ -36,10 +37,14 @@ QImage ReadBackViewFrame(TForm1& Form)
 
 void SavePng(const QImage& Image, const QString& Path)
 {
-    QSaveFile file(Path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(("Cannot create file " + Path).toStdString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(Image) || !file.flush() || !file.commit())
+    // Encoded first, then saved the way the export is saved: a failure
+    // leaves any earlier file whole, and a file that a replacement would
+    // change is written in place.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(Image))
         throw std::runtime_error(("The image could not be written to " + Path).toStdString());
+    SaveBytesToFile(Path, png);
 }

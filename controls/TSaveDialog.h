@@ -1,58 +1,10 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QStringList>
+#include "controls/TOpenDialog.h"
 
-class QFileDialog;
-class QWidget;
-
-// A modal save-file dialog. Uses the desktop's own dialog where there is one
-// and Qt's widget dialog otherwise; the settings hold for both. Replacing an
-// existing file is never confirmed.
-class TSaveDialog : public QObject {
-    Q_OBJECT
+// A modal save-file dialog: the name may be new, and replacing an existing
+// file is never confirmed.
+class TSaveDialog : public TOpenDialog {
 public:
-    // Parent is the window the dialog is modal over.
-    explicit TSaveDialog(QWidget* Parent);
-    ~TSaveDialog() override;
-
-    QString Title() const { return FTitle; }
-    void SetTitle(const QString& Value) { FTitle = Value; }
-
-    // Pairs of description and pattern, separated by "|":
-    // "Text file (*.txt)|*.txt". Several patterns in one entry are separated
-    // by ";".
-    QString Filter() const { return FFilter; }
-    void SetFilter(const QString& Value) { FFilter = Value; }
-    // The filter as the dialog shows it: one entry per pair.
-    QStringList NameFilters() const;
-
-    // Added, without the dot, to a name typed without an extension.
-    QString DefaultExt() const { return FDefaultExt; }
-    void SetDefaultExt(const QString& Value) { FDefaultExt = Value; }
-
-    // The name offered when the dialog opens; the chosen full name afterwards.
-    QString FileName() const { return FFileName; }
-    void SetFileName(const QString& Value) { FFileName = Value; }
-
-    // Runs the dialog. On confirm, stores the chosen name in FileName and
-    // returns true; on cancel returns false and leaves FileName as it was.
-    bool Execute();
-
-    // Name as an absolute path in the user's documents folder, or in the home
-    // folder when there is no documents folder.
-    static QString DocumentsFilePath(const QString& Name);
-
-private:
-    QPointer<QWidget> FParent;
-    // One dialog for the life of the control: Qt keeps some memory for every
-    // file dialog it makes, so a new one per save would grow the process.
-    // Made by the first Execute, so that start-up does not pay for it.
-    QPointer<QFileDialog> FDialog;
-    QString FTitle;
-    QString FFilter;
-    QString FDefaultExt;
-    QString FFileName;
+    explicit TSaveDialog(QWidget* Parent) : TOpenDialog(Parent, true) {}
 };

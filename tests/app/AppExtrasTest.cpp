@@ -322,15 +322,26 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     // The change may be reported a little later when another program owned
     // the clipboard before.
     clipboard.setText(QStringLiteral("not a material"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().PasteAction->isEnabled(); }));
+    // The menu shows the entry disabled while the clipboard holds no material.
+    QMenu& menu = *actions().ContextMenu;
+    menu.popup(QPoint(300, 300));
+    EXPECT_FALSE(actions().PasteAction->isEnabled());
+    menu.hide();
+    // Ctrl+V says what is wrong and changes nothing.
     Shortcut(Qt::Key_V);
+    ASSERT_EQ(watcher->Texts.size(), 1);
+    EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The clipboard holds no material")))
+        << watcher->Texts[0].toStdString();
+    watcher->Texts.clear();
     EXPECT_EQ(Exported(), StartFile);
 
     // Code copied here, pasted after the material changed.
     Preset("Brass")->trigger();
     Shortcut(Qt::Key_C);
     Preset("Chrome")->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled(); }));
+    menu.popup(QPoint(300, 300));
+    EXPECT_TRUE(actions().PasteAction->isEnabled());
+    menu.hide();
     const int steps = actions().Undo->Stack()->count();
     Shortcut(Qt::Key_V);
     EXPECT_EQ(Exported(), BrassFile);
@@ -338,13 +349,11 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
 
     // A file's text, with LF line ends as an editor copies it.
     clipboard.setText(QString::fromLatin1(OtherFile).replace("\r\n", "\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled(); }));
     actions().PasteAction->trigger();
     EXPECT_EQ(Exported(), OtherFile);
 
     // Text that starts like a material but breaks a rule: all or nothing.
     clipboard.setText(QString::fromLatin1(BrassFile).replace("\r\n28\r\n", "\r\n200\r\n"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled(); }));
     Shortcut(Qt::Key_V);
     EXPECT_EQ(watcher->Texts, QStringList({"The material text on the clipboard, line 18: a number from 0 to 128 is "
                                            "expected, not \"200\""}));
@@ -493,7 +502,9 @@ TEST_F(AppExtras, DraggingTheViewTurnsTheBodies)
     QTest::mouseMove(GLWindow, start);
     EXPECT_EQ(f.RotationZ, -250.0f);
 
-    // Keys go on turning alongside.
+    // Keys go on turning alongside. The ticks are stopped so that only the
+    // one update below turns by the key.
+    f.Timer1->stop();
     QTest::keyPress(f.windowHandle(), Qt::Key_D);
     QTest::mousePress(GLWindow, Qt::LeftButton, {}, start);
     QTest::mouseMove(GLWindow, start + QPoint(2, 0));
@@ -546,6 +557,14 @@ TEST_F(AppExtras, ShortcutsLeaveTheTurningKeysAlone)
                    });
     ExpectNoTurningKeyDown("after Ctrl+O");
     EXPECT_EQ(watcher->Texts, QStringList());
+
+    // D held while a paste fails: the error box takes the keyboard, and D
+    // comes up with it too.
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a material"));
+    QTest::keyPress(f.windowHandle(), Qt::Key_D);
+    Shortcut(Qt::Key_V);
+    EXPECT_EQ(watcher->Texts.size(), 1);
+    ExpectNoTurningKeyDown("after a failed paste");
 }
 
 TEST_F(AppExtras, SavedImageIsTheViewsFrame)

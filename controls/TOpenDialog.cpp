@@ -1,4 +1,4 @@
-#include "controls/TSaveDialog.h"
+#include "controls/TOpenDialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -8,14 +8,28 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-TSaveDialog::TSaveDialog(QWidget* Parent) : QObject(Parent), FParent(Parent) {}
+namespace {
 
-TSaveDialog::~TSaveDialog()
+QString standardFilePath(QStandardPaths::StandardLocation Location, const QString& Name)
+{
+    QString folder = QStandardPaths::writableLocation(Location);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).absoluteFilePath(Name);
+}
+
+} // namespace
+
+TOpenDialog::TOpenDialog(QWidget* Parent) : TOpenDialog(Parent, false) {}
+
+TOpenDialog::TOpenDialog(QWidget* Parent, bool ForSaving) : QObject(Parent), FParent(Parent), FForSaving(ForSaving) {}
+
+TOpenDialog::~TOpenDialog()
 {
     delete FDialog; // null when its parent window went first
 }
 
-QStringList TSaveDialog::NameFilters() const
+QStringList TOpenDialog::NameFilters() const
 {
     QStringList result;
     const QStringList parts = FFilter.split(QLatin1Char('|'));
@@ -31,15 +45,15 @@ QStringList TSaveDialog::NameFilters() const
     return result;
 }
 
-bool TSaveDialog::Execute()
+bool TOpenDialog::Execute()
 {
     if (!FDialog)
         FDialog = new QFileDialog(FParent);
     QFileDialog& dialog = *FDialog;
     dialog.setWindowTitle(FTitle);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(FForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, FForSaving);
     const QStringList filters = NameFilters();
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
@@ -62,13 +76,16 @@ bool TSaveDialog::Execute()
     if (files.isEmpty())
         return false;
     FFileName = files.first();
+    ++FConfirmed;
     return true;
 }
 
-QString TSaveDialog::DocumentsFilePath(const QString& Name)
+QString TOpenDialog::DocumentsFilePath(const QString& Name)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
-    return QDir(folder).absoluteFilePath(Name);
+    return standardFilePath(QStandardPaths::DocumentsLocation, Name);
+}
+
+QString TOpenDialog::PicturesFilePath(const QString& Name)
+{
+    return standardFilePath(QStandardPaths::PicturesLocation, Name);
 }

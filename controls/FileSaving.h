@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes Bytes as the whole content of FileName. An ordinary file is
+// replaced whole through QSaveFile, so a failed save leaves the old file as
+// it was; where a new file put in its place would not be the same file (a
+// folder that refuses the temporary file, a name too long for it, other hard
+// links, another owner or group) the file is written in place. The target
+// keeps its permission bits, and a symbolic link stays a link. Throws
+// "Cannot create file <name>" or "Stream write error".
+void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes);
