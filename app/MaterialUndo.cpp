@@ -50,7 +50,7 @@ bool TMaterialUndo::eventFilter(QObject*, QEvent* Event)
         break;
     case QEvent::MouseButtonPress:
         // A drag's starting point must be the positions before it.
-        CommitPending();
+        Dispatch([this] { CommitPending(); });
         break;
     default:
         break;

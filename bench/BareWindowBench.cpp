@@ -8,6 +8,7 @@
 // Prints one line, "start -> first presented frame<TAB>ms", counted from the
 // process start as WindowBench counts it, and exits.
 
+#include "bench/ProcessClock.h"
 #include "material/Material.h"
 #include "view/DropMesh.h"
 #include "view/GLView.h"
@@ -31,32 +32,6 @@
 #include <string>
 
 namespace {
-
-double NowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_BOOTTIME, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Field 22 of /proc/self/stat, on the boot-time clock.
-double ProcessStartMs()
-{
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1.0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    for (int i = 3; i < 22 && rest >> field; ++i) {
-    }
-    unsigned long long startTicks = 0;
-    if (!(rest >> startTicks))
-        return -1.0;
-    return startTicks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // The view's format: desktop GL, compatibility profile, double-buffered
 // RGB 8-8-8 without alpha, 32 depth bits asked for, no stencil.

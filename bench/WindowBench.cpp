@@ -15,6 +15,7 @@
 #include "app/FontConfigPreload.h"
 #include "app/ProgramDirectory.h"
 #include "app/Unit1.h"
+#include "bench/ProcessClock.h"
 #include "tests/support/X11Map.h"
 #include "view/GLView.h"
 #include "view/GLViewEvents.h"
@@ -45,34 +46,6 @@ namespace {
 
 constexpr double MeasureSeconds = 10.0;
 constexpr double HiddenSeconds = 5.0;
-
-// Boot-time clock: the one /proc/self/stat's starttime is counted on.
-double NowMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_BOOTTIME, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double ProcessStartMs()
-{
-    std::ifstream stat("/proc/self/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The command name may hold spaces; fields are counted after its ')'.
-    const auto close = line.rfind(')');
-    if (close == std::string::npos)
-        return -1.0;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    // Field 3 (state) is the first after ')'; starttime is field 22.
-    for (int i = 3; i < 22 && rest >> field; ++i) {
-    }
-    unsigned long long startTicks = 0;
-    if (!(rest >> startTicks))
-        return -1.0;
-    return startTicks * 1e3 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 double RssMiB()
 {

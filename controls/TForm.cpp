@@ -85,7 +85,9 @@ bool TForm::eventFilter(QObject* Watched, QEvent* Event)
         return false;
 
     auto* keyEvent = static_cast<QKeyEvent*>(Event);
-    std::uint16_t key = KeyCode(*keyEvent);
+    // The key map may be read again here; nothing it raises may cross Qt.
+    std::uint16_t key = NoVirtualKey;
+    Dispatch([&] { key = KeyCode(*keyEvent); });
     const TShiftState shift = ShiftStateFromModifiers(keyEvent->modifiers());
     if (type == QEvent::KeyPress) {
         if (FPairReleases)

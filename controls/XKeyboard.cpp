@@ -3,14 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 
-#include <xcb/xcb.h>
-// The header names a field "explicit"; hide it from the C++ keyword.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#pragma clang diagnostic pop
+#include "controls/XcbXkb.h"
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 

@@ -14,7 +14,7 @@ bool startsWithHeader(const QString& text)
 
 bool startsWithComment(const QString& text)
 {
-    return text.trimmed().startsWith(QLatin1String("/* material:"));
+    return text.trimmed().startsWith(QLatin1String(MaterialCodeCommentStart));
 }
 
 } // namespace

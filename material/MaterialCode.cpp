@@ -10,7 +10,6 @@
 
 namespace {
 
-const char* const CommentStart = "/* material:";
 const char* const CommentEnd = "*/";
 
 std::string arrayLine(const char* name, const float (&colour)[4])
@@ -46,7 +45,7 @@ std::string floatLiteral(float value)
 
 std::string materialCodeComment(const MaterialNumbers& numbers)
 {
-    return std::string(CommentStart) + " " + materialNumbersText(numbers) + " " + CommentEnd;
+    return std::string(MaterialCodeCommentStart) + " " + materialNumbersText(numbers) + " " + CommentEnd;
 }
 
 std::string materialCode(const TMaterial& material)
@@ -67,12 +66,13 @@ std::string materialCode(const TMaterial& material)
 std::optional<MaterialNumbers> parseMaterialCodeComment(const QString& text)
 {
     const QString first = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-    if (!first.startsWith(QLatin1String(CommentStart)))
+    if (!first.startsWith(QLatin1String(MaterialCodeCommentStart)))
         return std::nullopt;
     if (!first.endsWith(QLatin1String(CommentEnd)))
         badComment(QStringLiteral("it does not end with \"*/\""));
-    const QString body = first.mid(qsizetype(std::char_traits<char>::length(CommentStart)),
-                                   first.size() - qsizetype(std::char_traits<char>::length(CommentStart)) - 2);
+    const QString body =
+        first.mid(qsizetype(std::char_traits<char>::length(MaterialCodeCommentStart)),
+                  first.size() - qsizetype(std::char_traits<char>::length(MaterialCodeCommentStart)) - 2);
     const QStringList groups = body.split(QLatin1Char('/'));
     // Ambient, diffuse, specular: four each; shininess: one; emission: four.
     const int sizes[5] = {4, 4, 4, 1, 4};

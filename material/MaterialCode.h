@@ -23,3 +23,6 @@ std::string materialCodeComment(const MaterialNumbers& numbers);
 // first line is not one. A comment with numbers out of range or missing
 // throws a std::runtime_error saying so.
 std::optional<MaterialNumbers> parseMaterialCodeComment(const QString& text);
+
+// The first line of the copied code starts so; the file's integers follow.
+inline constexpr const char* MaterialCodeCommentStart = "/* material:";

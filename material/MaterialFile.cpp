@@ -17,11 +17,12 @@ QStringList materialFileLines(const TMaterial& material)
 {
     QStringList lines;
     lines.reserve(23);
-    lines << QStringLiteral("#This file contains values off all material parameters");
-    appendColour(lines, "[Ambient]", material.Ambient);
-    appendColour(lines, "[Diffuse]", material.Diffuse);
-    appendColour(lines, "[Specular]", material.Specular);
-    lines << QStringLiteral("[Shininess]") << QString::number(material.Shininess);
-    appendColour(lines, "[Emission]", material.Emission);
+    using namespace MaterialFileText;
+    lines << QString::fromLatin1(Header);
+    appendColour(lines, Ambient, material.Ambient);
+    appendColour(lines, Diffuse, material.Diffuse);
+    appendColour(lines, Specular, material.Specular);
+    lines << QString::fromLatin1(Shininess) << QString::number(material.Shininess);
+    appendColour(lines, Emission, material.Emission);
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "material/MaterialReader.h"
 
+#include "material/MaterialFile.h"
 #include "material/SliderScale.h"
 
 #include <QFile>
@@ -22,7 +23,7 @@ struct LineRule {
     int max;             // for a number line
 };
 
-const char* const Header = "#This file contains values off all material parameters";
+const char* const Header = MaterialFileText::Header;
 const char* const HeaderSlip = "#This file contains values of all material parameters";
 
 // A line as the message quotes it: long lines are cut, so the box stays small.
@@ -74,14 +75,29 @@ MaterialNumbers parseMaterialText(const QByteArray& text, const QString& source)
 
     constexpr int C = SliderScale::ColourMax;
     const LineRule rules[LineCount] = {
-        {Header, 0},       {"[Ambient]", 0},   {nullptr, C},
-        {nullptr, C},      {nullptr, C},       {nullptr, C},
-        {"[Diffuse]", 0},  {nullptr, C},       {nullptr, C},
-        {nullptr, C},      {nullptr, C},       {"[Specular]", 0},
-        {nullptr, C},      {nullptr, C},       {nullptr, C},
-        {nullptr, C},      {"[Shininess]", 0}, {nullptr, SliderScale::ShininessMax},
-        {"[Emission]", 0}, {nullptr, C},       {nullptr, C},
-        {nullptr, C},      {nullptr, C},
+        {Header, 0},
+        {MaterialFileText::Ambient, 0},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {MaterialFileText::Diffuse, 0},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {MaterialFileText::Specular, 0},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {MaterialFileText::Shininess, 0},
+        {nullptr, SliderScale::ShininessMax},
+        {MaterialFileText::Emission, 0},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
+        {nullptr, C},
     };
 
     MaterialNumbers numbers;

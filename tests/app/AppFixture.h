@@ -52,6 +52,19 @@ struct AppFixture : testing::Test {
 
 // Runs Click while a test drives the file dialog it opens: Answer gets the
 // dialog and either types a name and accepts or rejects.
+// The file an export right after a normal start writes.
+inline const char* const StartFile =
+    "#This file contains values off all material parameters\r\n[Ambient]\r\n52\r\n52\r\n52\r\n255\r\n"
+    "[Diffuse]\r\n205\r\n205\r\n205\r\n255\r\n[Specular]\r\n0\r\n0\r\n0\r\n255\r\n[Shininess]\r\n0\r\n"
+    "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
+
+// A file's bytes, or "<missing>".
+inline QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 inline void WithFileDialog(const std::function<void()>& Click, const std::function<void(QFileDialog&)>& Answer)
 {
     bool answered = false;

@@ -71,17 +71,6 @@ void ExpectStartState(TForm1& f)
     EXPECT_EQ(f.TrackBar21->Position(), 255);
 }
 
-const char* const StartFile =
-    "#This file contains values off all material parameters\r\n[Ambient]\r\n52\r\n52\r\n52\r\n255\r\n"
-    "[Diffuse]\r\n205\r\n205\r\n205\r\n255\r\n[Specular]\r\n0\r\n0\r\n0\r\n255\r\n[Shininess]\r\n0\r\n"
-    "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 TEST_F(AppFixture, ShowPositionsTheSlidersFromTheMaterial)

@@ -6,14 +6,9 @@
 #include <QProcess>
 #include <QTest>
 
-#include <xcb/xcb.h>
 #include <xcb/xtest.h>
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wkeyword-macro"
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#pragma clang diagnostic pop
+
+#include "controls/XcbXkb.h"
 
 #include <vector>
 
