@@ -16,8 +16,7 @@ struct ClassicMaterial {
 };
 
 // The classic fixed-function table, in the order of ClassicMaterials.tsv,
-// names with a capital first letter. Written out from the table by hand; a
-// test checks it against the shipped copy.
+// names with a capital first letter; made from that file at build time.
 std::span<const ClassicMaterial> classicMaterials();
 
 // The numbers a preset sets: every component the integer nearest to
