@@ -179,6 +179,20 @@ TEST_F(AppExtras, LoadThroughItsDialogRoundTripsTheFile)
     EXPECT_EQ(startOfNextLoad(), path);
     EXPECT_EQ(Exported(), BrassFile);
     EXPECT_EQ(startOfNextLoad(), folder.filePath("export-1.txt"));
+    // A save under the name the save dialog already had counts as later too.
+    Dispatch([&] { actions().LoadFile(path); });
+    WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, saved); });
+    EXPECT_EQ(startOfNextLoad(), saved);
+    // A name typed without an extension gets ".txt", as when saving.
+    Preset("Chrome")->trigger();
+    WithFileDialog([&] { actions().LoadAction->trigger(); },
+                   [&](QFileDialog& d) {
+                       // Without the extension the dialog would stay open on a
+                       // missing "brass"; it is closed then, and the test fails.
+                       QTimer::singleShot(2000, &d, [&d] { d.reject(); });
+                       TypeAndAccept(d, folder.filePath("brass"));
+                   });
+    EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 
