@@ -3,16 +3,13 @@
 // a user other than root.
 //   SaveAsUser <user name> <file name>
 // Prints the error message, if any, and exits 1 on an error, 0 otherwise.
-#include "controls/TMemo.h"
+#include "tests/controls/SaveMemoChild.h"
 
 #include <QApplication>
 
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <stdexcept>
 
 int main(int argc, char** argv)
 {
@@ -25,14 +22,5 @@ int main(int argc, char** argv)
     const QString fileName = QString::fromLocal8Bit(argv[2]);
     QApplication app(argc, argv);
 
-    TMemo memo;
-    for (int i = 0; i < 3; ++i)
-        memo.Append(QStringLiteral("line %1").arg(i));
-    try {
-        memo.SaveToFile(fileName);
-    } catch (const std::runtime_error& error) {
-        std::fputs(error.what(), stdout);
-        return 1;
-    }
-    return 0;
+    return SaveMemoOfLines(3, fileName);
 }

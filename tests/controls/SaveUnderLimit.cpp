@@ -2,14 +2,12 @@
 // files larger than a given number of bytes: a full disk, in one process.
 //   SaveUnderLimit <file name> <limit in bytes>
 // Prints the error message, if any, and exits 1 on an error, 0 otherwise.
-#include "controls/TMemo.h"
+#include "tests/controls/SaveMemoChild.h"
 
 #include <QApplication>
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <sys/resource.h>
 
 int main(int argc, char** argv)
@@ -20,21 +18,11 @@ int main(int argc, char** argv)
     const rlim_t limit = std::strtoull(argv[2], nullptr, 10);
     QApplication app(argc, argv);
 
-    TMemo memo;
-    for (int i = 0; i < 23; ++i)
-        memo.Append(QStringLiteral("line %1").arg(i));
-
     // Past the limit, write() fails with EFBIG instead of the process being
     // killed.
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit fileSize{limit, limit};
     if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0)
         return 3;
-    try {
-        memo.SaveToFile(fileName);
-    } catch (const std::runtime_error& error) {
-        std::fputs(error.what(), stdout);
-        return 1;
-    }
-    return 0;
+    return SaveMemoOfLines(23, fileName);
 }
