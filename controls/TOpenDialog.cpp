@@ -65,17 +65,22 @@ bool TOpenDialog::Execute()
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.absoluteFilePath());
     }
+    // The name is taken as the dialog confirms it. Asked for once exec has
+    // returned, the dialog may already answer otherwise: events that reach
+    // it on the way out (its folder's files changing as the save list
+    // refreshes) can rewrite its field.
+    QStringList chosen;
+    const QMetaObject::Connection confirm =
+        connect(&dialog, &QFileDialog::filesSelected, this, [&chosen](const QStringList& Files) { chosen = Files; });
     const int result = dialog.exec();
+    disconnect(confirm);
     // A completion list still open when the dialog closes stays on screen
     // over the window and takes the next click.
     for (QCompleter* completer : dialog.findChildren<QCompleter*>())
         completer->popup()->hide();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || chosen.isEmpty())
         return false;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty())
-        return false;
-    FFileName = files.first();
+    FFileName = chosen.first();
     ++FConfirmed;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "controls/TSaveDialog.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,21 @@ TEST_F(SaveDialog, ConfirmStoresTheNameWithTheDefaultExtension)
         EXPECT_EQ(next.typedName, c.offeredName);
         EXPECT_EQ(dialog.FileName(), c.chosen);
     }
+}
+
+// What the dialog shows after its Save was pressed is not what was chosen:
+// its field can still change on the way out.
+TEST_F(SaveDialog, TheNameIsTheOneConfirmed)
+{
+    EXPECT_TRUE(executeWith(dialog, [&](QFileDialog& fileDialog) {
+        QLineEdit* edit = fileNameEdit(fileDialog);
+        ASSERT_NE(edit, nullptr);
+        // Changed as the dialog closes, before Execute reads it.
+        QObject::connect(
+            &fileDialog, &QDialog::accepted, edit, [edit] { edit->setText("Later.txt"); }, Qt::SingleShotConnection);
+        typeAndSave(fileDialog, "Chosen");
+    }));
+    EXPECT_EQ(dialog.FileName(), documents + "/Chosen.txt");
 }
 
 TEST_F(SaveDialog, ExistingFileIsChosenWithoutAQuestion)
