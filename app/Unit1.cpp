@@ -4,9 +4,8 @@
 
 #include <exception>
 
-#include "app/MaterialActions.h"
-#include "app/ProgramDirectory.h"
 #include "app/Unit1Layout.h"
+#include "app/start/ProgramDirectory.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
 #include "controls/TPanel.h"
@@ -18,6 +17,7 @@
 #include "view/GLView.h"
 #include "view/Scene.h"
 #include "view/TextureLoader.h"
+#include "workflow/MaterialActions.h"
 
 // The window's handlers. The layout and the binding of events are in
 // Unit1Layout.cpp.

@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include "app/MaterialActions.h"
 #include "app/ScreenFit.h"
 #include "app/Unit1Layout.h"
 #include "controls/Anchors.h"
@@ -17,6 +16,7 @@
 #include "material/SliderScale.h"
 #include "view/GLView.h"
 #include "view/GLViewEvents.h"
+#include "workflow/MaterialActions.h"
 
 // The window's layout and wiring: the 56 components built from the tables of
 // Unit1Layout.h, and every event bound to its handler.

@@ -5,10 +5,10 @@
 #include <exception>
 #include <optional>
 
-#include "app/FontConfigPreload.h"
-#include "app/KeepGLDriverLoaded.h"
-#include "app/PlatformStart.h"
 #include "app/Unit1.h"
+#include "app/start/FontConfigPreload.h"
+#include "app/start/KeepGLDriverLoaded.h"
+#include "app/start/PlatformStart.h"
 #include "controls/Dispatch.h"
 
 int main(int argc, char* argv[])

@@ -12,9 +12,9 @@
 // connected after the window's own connection runs once Timer1Timer (with
 // its buffer swap) has returned.
 
-#include "app/FontConfigPreload.h"
-#include "app/ProgramDirectory.h"
 #include "app/Unit1.h"
+#include "app/start/FontConfigPreload.h"
+#include "app/start/ProgramDirectory.h"
 #include "bench/ProcessClock.h"
 #include "tests/support/X11Map.h"
 #include "view/GLView.h"

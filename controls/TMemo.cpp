@@ -3,7 +3,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include "controls/FileSaving.h"
+#include "files/FileSaving.h"
 
 TMemo::TMemo(QWidget* Parent) : QPlainTextEdit(Parent)
 {

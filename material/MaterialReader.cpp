@@ -1,17 +1,13 @@
 #include "material/MaterialReader.h"
 
+#include "files/RegularFile.h"
 #include "material/MaterialFile.h"
 #include "material/SliderScale.h"
 
 #include <QFile>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -129,22 +125,11 @@ MaterialNumbers parseMaterialText(const QByteArray& text, const QString& source)
 
 MaterialNumbers readMaterialFile(const QString& path)
 {
-    // Not blocking on the open (a FIFO would wait for a writer), and the type
-    // is checked on the open descriptor itself, as the backdrop is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        cannotRead(path, QString::fromLocal8Bit(strerror(errno)));
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        cannotRead(path, S_ISDIR(status.st_mode) ? QStringLiteral("it is a folder")
-                                                 : QStringLiteral("it is not a regular file"));
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        cannotRead(path, file.errorString());
-    }
+    struct stat status {};
+    QString reason;
+    if (!openRegularFile(path, file, status, reason))
+        cannotRead(path, reason);
     // One byte more than allowed tells a file that grew after the fstat.
     const QByteArray bytes = status.st_size > MaxMaterialFileSize ? QByteArray() : file.read(MaxMaterialFileSize + 1);
     if (status.st_size > MaxMaterialFileSize || bytes.size() > MaxMaterialFileSize)

@@ -1,5 +1,6 @@
 #include "view/TextureLoader.h"
 
+#include "files/RegularFile.h"
 #include "image/BmpTexels.h"
 
 #include <GL/glu.h>
@@ -7,10 +8,7 @@
 #include <QFile>
 #include <QString>
 
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,25 +17,14 @@ namespace {
     throw std::runtime_error("Cannot open file " + Path.toStdString());
 }
 
-// Opens exactly the file at Path, or says it cannot. The open does not block
-// (a FIFO would wait for a writer), and the type is checked on the open
-// descriptor itself, so nothing can be swapped in between; only a regular
-// file is read. The name is used as given: no other name is ever tried.
+// Only a regular file is read, and the open never blocks (files/RegularFile).
 TBmpTexels ReadBmpFile(const QString& Path)
 {
-    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        CannotOpen(Path);
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        CannotOpen(Path);
-    }
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    struct stat status {};
+    QString reason;
+    if (!openRegularFile(Path, file, status, reason))
         CannotOpen(Path);
-    }
     return DecodeBmpTexels(file);
 }
 

@@ -18,9 +18,6 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "app/MaterialActions.h"
-#include "app/MaterialUndo.h"
-#include "app/ViewImage.h"
 #include "controls/Dispatch.h"
 #include "controls/TLabel.h"
 #include "controls/TPanel.h"
@@ -30,6 +27,9 @@
 #include "tests/support/QtPrinters.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
+#include "workflow/MaterialActions.h"
+#include "workflow/MaterialUndo.h"
+#include "workflow/ViewImage.h"
 
 namespace {
 

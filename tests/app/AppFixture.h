@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-#include "app/ProgramDirectory.h"
 #include "app/Unit1.h"
+#include "app/start/ProgramDirectory.h"
 #include "controls/TButton.h"
 #include "tests/support/ModalWatcher.h"
 

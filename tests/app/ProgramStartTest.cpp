@@ -3,7 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include "app/PlatformStart.h"
+#include "app/start/PlatformStart.h"
 #include "tests/support/QtPrinters.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "controls/FileSaving.h"
+#include "files/FileSaving.h"
 
 #include <QFile>
 #include <QFileInfo>

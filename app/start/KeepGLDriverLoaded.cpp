@@ -1,4 +1,4 @@
-#include "app/KeepGLDriverLoaded.h"
+#include "app/start/KeepGLDriverLoaded.h"
 
 // Mesa's driver keeps a few small blocks to the end of the process, and the
 // GLX library unloads the driver when Qt closes the display, before

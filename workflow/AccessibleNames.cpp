@@ -1,4 +1,4 @@
-#include "app/AccessibleNames.h"
+#include "workflow/AccessibleNames.h"
 
 #include "app/Unit1.h"
 #include "app/Unit1Layout.h"

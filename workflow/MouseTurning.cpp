@@ -1,4 +1,4 @@
-#include "app/MouseTurning.h"
+#include "workflow/MouseTurning.h"
 
 #include <QMouseEvent>
 #include <QWindow>

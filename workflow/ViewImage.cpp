@@ -1,4 +1,4 @@
-#include "app/ViewImage.h"
+#include "workflow/ViewImage.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "app/Unit1.h"
-#include "controls/FileSaving.h"
+#include "files/FileSaving.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
 

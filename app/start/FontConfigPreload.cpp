@@ -1,4 +1,4 @@
-#include "app/FontConfigPreload.h"
+#include "app/start/FontConfigPreload.h"
 
 #include <fontconfig/fontconfig.h>
 

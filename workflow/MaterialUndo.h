@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTimer>
 
-#include "app/SliderState.h"
+#include "workflow/SliderState.h"
 
 class QUndoStack;
 class TForm1;

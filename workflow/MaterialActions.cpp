@@ -1,4 +1,4 @@
-#include "app/MaterialActions.h"
+#include "workflow/MaterialActions.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -13,11 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/AccessibleNames.h"
-#include "app/MaterialUndo.h"
-#include "app/MouseTurning.h"
 #include "app/Unit1.h"
-#include "app/ViewImage.h"
 #include "controls/Dispatch.h"
 #include "controls/TOpenDialog.h"
 #include "controls/TPanel.h"
@@ -27,6 +23,10 @@
 #include "material/MaterialCode.h"
 #include "material/MaterialReader.h"
 #include "view/GLView.h"
+#include "workflow/AccessibleNames.h"
+#include "workflow/MaterialUndo.h"
+#include "workflow/MouseTurning.h"
+#include "workflow/ViewImage.h"
 
 namespace {
 

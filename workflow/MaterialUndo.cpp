@@ -1,4 +1,4 @@
-#include "app/MaterialUndo.h"
+#include "workflow/MaterialUndo.h"
 
 #include <QEvent>
 #include <QUndoCommand>

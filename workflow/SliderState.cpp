@@ -1,4 +1,4 @@
-#include "app/SliderState.h"
+#include "workflow/SliderState.h"
 
 #include "app/Unit1.h"
 #include "app/Unit1Layout.h"

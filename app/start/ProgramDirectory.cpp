@@ -1,4 +1,4 @@
-#include "app/ProgramDirectory.h"
+#include "app/start/ProgramDirectory.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "app/PlatformStart.h"
+#include "app/start/PlatformStart.h"
 
 #include <QByteArray>
 #include <QList>
