@@ -4,58 +4,205 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-[[noreturn]] void throwCannotCreate(const QString& FileName)
+QString systemText(int Error)
 {
-    throw std::runtime_error(("Cannot create file " + FileName).toStdString());
+    return QString::fromLocal8Bit(std::strerror(Error));
 }
 
-[[noreturn]] void throwWriteError()
+[[noreturn]] void throwCannotCreate(const QString& FileName, const QString& Cause)
 {
-    throw std::runtime_error("Stream write error");
+    throw std::runtime_error(QStringLiteral("Cannot create file %1: %2").arg(FileName, Cause).toStdString());
 }
 
-// A plain write: the file itself is truncated and written, so it keeps its
-// inode, owner, group, mode and every other name it has.
-void writeInPlace(const QString& FileName, const QByteArray& Bytes, const struct stat& Old)
+[[noreturn]] void throwWriteError(const QString& FileName, const QString& Cause)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throwCannotCreate(FileName);
-    if (file.write(Bytes) != Bytes.size() || !file.flush())
-        throwWriteError();
-    // A write by anyone but root clears the set-id bits; the owner may put
-    // them back (for anyone else the file stays as the write left it).
-    if (Old.st_uid == geteuid())
-        ::fchmod(file.handle(), Old.st_mode & 07777);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throwWriteError();
+    throw std::runtime_error(QStringLiteral("Stream write error in %1: %2").arg(FileName, Cause).toStdString());
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int Fd) : fd(Fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd; }
+    // Closed here so that an error of the close is seen.
+    int close()
+    {
+        const int result = ::close(fd);
+        fd = -1;
+        return result;
+    }
+
+private:
+    int fd;
+};
+
+// Writes all of Bytes from offset 0; a short write goes on where it stopped.
+// Gives 0 or the error.
+int writeFromStart(int Fd, const QByteArray& Bytes)
+{
+    qsizetype done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t n = ::pwrite(Fd, Bytes.constData() + done, std::size_t(Bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        done += n;
+    }
+    return 0;
+}
+
+int readWhole(int Fd, QByteArray& Bytes)
+{
+    Bytes.clear();
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::pread(Fd, buffer, sizeof buffer, off_t(Bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        Bytes.append(buffer, n);
+    }
+}
+
+// A write by anyone without CAP_FSETID clears the set-id bits. The owner
+// puts them back; for anyone else the mode is not theirs to set, and a
+// complete write is no error.
+void keepMode(int Fd, const struct stat& Old)
+{
+    struct stat now {};
+    if (::fstat(Fd, &now) == 0 && (now.st_mode & 07777) != (Old.st_mode & 07777) && now.st_uid == ::geteuid())
+        ::fchmod(Fd, Old.st_mode & 07777);
+}
+
+// A FIFO or a device: written as a stream, with nothing to cut or put back.
+void writeStream(const QString& FileName, Descriptor& File, const QByteArray& Bytes)
+{
+    const int fd = File.get();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    qsizetype done = 0;
+    while (done < Bytes.size()) {
+        const ssize_t n = ::write(fd, Bytes.constData() + done, std::size_t(Bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throwWriteError(FileName, systemText(n < 0 ? errno : EIO));
+        done += n;
+    }
+    if (File.close() != 0)
+        throwWriteError(FileName, systemText(errno));
+}
+
+// The file itself is written, so it keeps its inode, owner, group, mode and
+// every other name it has. It is never emptied first: the new bytes go over
+// the old ones, the file is cut to their length and synced. The old bytes
+// are kept and put back where the write, the cut or the sync fails, so a
+// full disk leaves the file as it was; a kill on the way leaves the old
+// bytes, the new ones, or the new ones followed by the rest of the old.
+void writeInPlace(const QString& FileName, const QByteArray& Bytes)
+{
+    const QByteArray path = QFile::encodeName(FileName);
+    // Not blocking on the open: a FIFO without a reader would wait forever.
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    int fd = ::open(path.constData(), O_RDWR | flags);
+    // A file one may write but not read is written without a copy to put back.
+    const bool readable = fd >= 0;
+    if (!readable && errno == EACCES)
+        fd = ::open(path.constData(), O_WRONLY | flags);
+    if (fd < 0)
+        throwCannotCreate(FileName, systemText(errno));
+    Descriptor file(fd);
+    struct stat old {};
+    if (::fstat(fd, &old) != 0)
+        throwCannotCreate(FileName, systemText(errno));
+    if (!S_ISREG(old.st_mode)) {
+        writeStream(FileName, file, Bytes);
+        return;
+    }
+    QByteArray oldBytes;
+    if (readable) {
+        if (const int error = readWhole(fd, oldBytes))
+            throwCannotCreate(FileName, systemText(error));
+    }
+
+    const auto putBack = [&] {
+        if (!readable || writeFromStart(fd, oldBytes) != 0 || ::ftruncate(fd, off_t(oldBytes.size())) != 0)
+            return false;
+        keepMode(fd, old);
+        return ::fdatasync(fd) == 0;
+    };
+    const auto fail = [&](int Error) {
+        QString cause = systemText(Error);
+        if (!putBack())
+            cause += QStringLiteral("; the file could not be put back as it was");
+        throwWriteError(FileName, cause);
+    };
+    if (const int error = writeFromStart(fd, Bytes))
+        fail(error);
+    if (::ftruncate(fd, off_t(Bytes.size())) != 0)
+        fail(errno);
+    keepMode(fd, old);
+    if (::fdatasync(fd) != 0)
+        fail(errno);
+    if (file.close() != 0)
+        throwWriteError(FileName, systemText(errno));
 }
 
 // QSaveFile names its temporary file after the target plus ".XXXXXX"; for a
 // name of 249 bytes or more that no longer fits the folder, and the
 // replacement fails only once everything is written.
-bool temporaryNameTooLong(const QString& FileName)
+bool temporaryNameTooLong(const QFileInfo& Target)
 {
-    // The file a link points to is the one replaced, so its name counts.
-    const QFileInfo target(QFileInfo(FileName).canonicalFilePath());
-    const long limit = ::pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
-    return QFile::encodeName(target.fileName()).size() + 7 > (limit > 0 ? limit : NAME_MAX);
+    const long limit = ::pathconf(QFile::encodeName(Target.absolutePath()).constData(), _PC_NAME_MAX);
+    return QFile::encodeName(Target.fileName()).size() + 7 > (limit > 0 ? limit : NAME_MAX);
+}
+
+// The owner and group a new file in the folder would get: the caller's, and
+// the folder's group where the folder has the set-group-id bit. Told without
+// making a file, so that a full inode table stops no save that can be made
+// in place. (A mount that gives every file its folder's group is caught once
+// the temporary file is open.)
+bool newFileWouldChangeHands(const QFileInfo& Target, const struct stat& Old)
+{
+    struct stat folder {};
+    if (::stat(QFile::encodeName(Target.absolutePath()).constData(), &folder) != 0)
+        return false; // the temporary file cannot be made either; then in place
+    const gid_t group = (folder.st_mode & S_ISGID) ? folder.st_gid : ::getegid();
+    return Old.st_uid != ::geteuid() || Old.st_gid != group;
 }
 
 // Where a new file put in place of this one by a rename cannot be made or
-// would not be the same file: its other names would keep the old content.
+// would not be the same file: its other names would keep the old content,
+// root saving a user's file would take it over, a user may not rename over
+// someone else's file in a shared folder.
 bool replacementDoesNotFit(const QString& FileName, const struct stat& Target)
 {
-    return !S_ISREG(Target.st_mode) || Target.st_nlink > 1 || temporaryNameTooLong(FileName);
+    if (!S_ISREG(Target.st_mode) || Target.st_nlink > 1)
+        return true;
+    // The file a link points to is the one replaced, so its name and folder count.
+    const QFileInfo target(QFileInfo(FileName).canonicalFilePath());
+    return temporaryNameTooLong(target) || newFileWouldChangeHands(target, Target);
 }
 
 } // namespace
@@ -67,40 +214,49 @@ void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes)
     struct stat old {};
     const bool exists = ::stat(QFile::encodeName(FileName).constData(), &old) == 0;
     if (exists && replacementDoesNotFit(FileName, old)) {
-        writeInPlace(FileName, Bytes, old);
+        writeInPlace(FileName, Bytes);
         return;
     }
 
+    // Without QSaveFile's direct-write fallback, which empties the file
+    // before it writes.
     QSaveFile file(FileName);
-    // A folder that refuses the temporary file (no write permission on it)
-    // still lets a writable file in it be written in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        throwCannotCreate(FileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        // A folder that refuses the temporary file (no write permission, no
+        // free inode) still lets the file in it be written in place.
+        if (exists) {
+            writeInPlace(FileName, Bytes);
+            return;
+        }
+        throwCannotCreate(FileName, file.errorString());
+    }
     if (exists) {
-        struct stat New {};
-        if (::fstat(file.handle(), &New) != 0)
-            throwCannotCreate(FileName);
-        // The new file would change hands: root saving a user's file would
-        // take it over, a user may not rename over someone else's file in a
-        // shared folder, and a folder may hand out a group of its own.
-        if (New.st_ino != old.st_ino && (New.st_uid != old.st_uid || New.st_gid != old.st_gid)) {
+        struct stat made {};
+        if (::fstat(file.handle(), &made) != 0)
+            throwCannotCreate(FileName, systemText(errno));
+        if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
             file.cancelWriting();
-            writeInPlace(FileName, Bytes, old);
+            writeInPlace(FileName, Bytes);
             return;
         }
     }
-    // The write only fills the buffer. Flushed on its own, because commit()
-    // misses an error of the flush it does itself (seen with Qt 6.4: a file
-    // cut short by a full disk was renamed over the target all the same).
-    // On a throw, QSaveFile's destructor drops the temporary file.
-    if (file.write(Bytes) != Bytes.size() || !file.flush())
-        throwWriteError();
+    // Written past QSaveFile's buffer: commit() misses an error of the flush
+    // it does itself (seen with Qt 6.4: a file cut short by a full disk was
+    // renamed over the target all the same), and the flush's own error text
+    // is lost on a short write. On a throw, QSaveFile's destructor drops the
+    // temporary file.
+    if (const int error = writeFromStart(file.handle(), Bytes))
+        throwWriteError(FileName, systemText(error));
     // QSaveFile copies the mode through QFileInfo, whose user flags are the
     // caller's access (root would turn a read-only file into 644) and which
-    // has no set-id bits. Set after the write, which would clear those bits.
+    // has no set-id bits. Set after the write, which would clear those bits;
+    // the temporary file is the caller's own, so this may not fail.
     if (exists && ::fchmod(file.handle(), old.st_mode & 07777) != 0)
-        throwWriteError();
+        throwWriteError(FileName, systemText(errno));
+    // commit() syncs too but goes on when the sync fails: bytes the disk did
+    // not take must not replace the old file.
+    if (::fdatasync(file.handle()) != 0)
+        throwWriteError(FileName, systemText(errno));
     if (!file.commit())
-        throwWriteError();
+        throwWriteError(FileName, file.errorString());
 }

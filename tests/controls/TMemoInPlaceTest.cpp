@@ -248,6 +248,10 @@ TEST_F(MemoInPlace, OtherUser)
     ASSERT_TRUE(dir.mkdir("open"));
     const QString own = path("locked/Own.txt");
     writeFile(own, OldContent, 0640, Nobody, NoGroup);
+    // Nobody may write root's file but not set its mode: a complete write is
+    // no error.
+    const QString rootsLocked = path("locked/Root's.txt");
+    writeFile(rootsLocked, OldContent, 0666, 0, NoGroup);
     const QString roots = path("open/Root.txt");
     writeFile(roots, OldContent, 0666, 0, NoGroup);
     const QString readOnly = path("open/Read only.txt");
@@ -269,8 +273,11 @@ TEST_F(MemoInPlace, OtherUser)
         mode_t mode;
     };
     const Case cases[] = {
-        {own, true, Nobody, 0640},       {roots, true, 0, 0666},
-        {setId, true, Nobody, 04750},    {path("locked/New.txt"), false, 0, 0},
+        {own, true, Nobody, 0640},
+        {rootsLocked, true, 0, 0666},
+        {roots, true, 0, 0666},
+        {setId, true, Nobody, 04750},
+        {path("locked/New.txt"), false, 0, 0},
         {readOnly, false, Nobody, 0444}, // replaced whole, were it writable
         {linked, false, Nobody, 0444},   // written in place, were it writable
     };
@@ -284,7 +291,8 @@ TEST_F(MemoInPlace, OtherUser)
             EXPECT_EQ(readFile(c.name), ChildContent);
         } else {
             EXPECT_EQ(result.exitCode, 1);
-            EXPECT_EQ(result.output, "Cannot create file " + encoded(c.name));
+            EXPECT_EQ(result.output.toStdString(),
+                      "Cannot create file " + c.name.toStdString() + ": Permission denied");
             if (existed)
                 EXPECT_EQ(readFile(c.name), OldContent);
             else
@@ -297,21 +305,24 @@ TEST_F(MemoInPlace, OtherUser)
             EXPECT_EQ(after.st_mode & 07777, c.mode);
         }
     }
-    EXPECT_EQ(folderEntries(path("locked")), QStringList{"Own.txt"});
+    EXPECT_EQ(folderEntries(path("locked")), (QStringList{"Own.txt", "Root's.txt"}));
     EXPECT_EQ(folderEntries(path("open")),
               (QStringList{"Linked 2.txt", "Linked.txt", "Read only.txt", "Root.txt", "Set id 2.txt", "Set id.txt"}));
     ::chmod(encoded(path("locked")).constData(), 0755);
 }
 
-// A write that fails in place reports the write error, like any other.
-TEST_F(MemoInPlace, WriteErrorInPlace)
+// A write that fails in place names the file and the cause, and puts the old
+// bytes back (the file-size limit lets the old ones be written again).
+TEST_F(MemoInPlace, WriteErrorInPlaceKeepsTheOldBytes)
 {
     const QString name = path("Material.txt");
-    writeFile(name, OldContent);
+    writeFile(name, "old\r\n");
     ASSERT_EQ(::link(encoded(name).constData(), encoded(path("Other.txt")).constData()), 0);
     // A full disk: the child may write no more than 64 bytes.
     const ChildResult result = runChild(SAVE_UNDER_LIMIT, {name, "64"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.output, "Stream write error");
+    EXPECT_EQ(result.output.toStdString(), "Stream write error in " + name.toStdString() + ": File too large");
+    EXPECT_EQ(readFile(name), "old\r\n");
     EXPECT_EQ(statOf(name).st_nlink, 2u);
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{"Material.txt", "Other.txt"}));
 }

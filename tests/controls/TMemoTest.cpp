@@ -131,15 +131,19 @@ TEST_F(MemoSave, CannotCreateFile)
 {
     writeFile(path("plain"), "keep\r\n");
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder"));
-    const QString cases[] = {
-        path("missing/Material.txt"), // no such folder
-        path("plain/Material.txt"),   // parent is a file: fails for root too
-        path("folder"),               // a folder of that name
+    // The message names the file and the cause.
+    const struct {
+        QString name;
+        std::string cause;
+    } cases[] = {
+        {path("missing/Material.txt"), "No such file or directory"},
+        {path("plain/Material.txt"), "Not a directory"}, // parent is a file: fails for root too
+        {path("folder"), "Is a directory"},
     };
     fill(memo, {"1"});
-    for (const QString& name : cases) {
-        SCOPED_TRACE(name.toStdString());
-        EXPECT_EQ(saveError(memo, name), "Cannot create file " + name.toStdString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(saveError(memo, c.name), "Cannot create file " + c.name.toStdString() + ": " + c.cause);
     }
     EXPECT_EQ(readFile(path("plain")), "keep\r\n");
     EXPECT_EQ(folderEntries(folder.path()), (QStringList{"folder", "plain"}));
@@ -158,7 +162,7 @@ TEST_F(MemoSave, CannotCreateFileInReadOnlyFolder)
     fill(memo, {"1"});
     const std::string error = saveError(memo, name);
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(error, "Cannot create file " + name.toStdString());
+    EXPECT_EQ(error, "Cannot create file " + name.toStdString() + ": Permission denied");
     EXPECT_EQ(readFile(path("Material.txt")), "old\r\n");
     EXPECT_EQ(folderEntries(folder.path()), QStringList{"Material.txt"});
 }
@@ -173,10 +177,10 @@ TEST_F(MemoSave, WriteErrorKeepsTheExistingFile)
     struct Case {
         const char* limit;
         int exitCode;
-        QByteArray output;
+        std::string output;
     };
     const Case cases[] = {
-        {"64", 1, "Stream write error"},
+        {"64", 1, "Stream write error in " + name.toStdString() + ": File too large"},
         {"1048576", 0, ""},
     };
     for (const Case& c : cases) {
@@ -190,7 +194,7 @@ TEST_F(MemoSave, WriteErrorKeepsTheExistingFile)
         ASSERT_TRUE(child.waitForFinished(30000)) << child.errorString().toStdString();
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), c.exitCode);
-        EXPECT_EQ(child.readAllStandardOutput(), c.output);
+        EXPECT_EQ(child.readAllStandardOutput().toStdString(), c.output);
         const QByteArray content = readFile(name);
         if (c.exitCode == 0) {
             EXPECT_TRUE(content.startsWith("line 0\r\nline 1\r\n"));
