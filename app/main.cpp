@@ -9,6 +9,7 @@
 #include "app/start/FontConfigPreload.h"
 #include "app/start/KeepGLDriverLoaded.h"
 #include "app/start/PlatformStart.h"
+#include "app/start/SignalClose.h"
 #include "controls/Dispatch.h"
 
 int main(int argc, char* argv[])
@@ -29,10 +30,13 @@ int main(int argc, char* argv[])
         application.emplace(qtArgc, argv);
         fonts.Wait();
     }
+    // SIGTERM, SIGINT and SIGHUP close the window as its close button does.
+    SignalClose signalClose;
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
         KeepGLDriverLoaded();
+        signalClose.mainLoopStarts();
         return application->exec();
     } catch (...) {
         // An error outside any handler ends the start-up; it is shown the same

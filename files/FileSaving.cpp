@@ -120,15 +120,17 @@ void writeStream(const QString& FileName, Descriptor& File, const QByteArray& By
 // are kept and put back where the write, the cut or the sync fails, so a
 // full disk leaves the file as it was; a kill on the way leaves the old
 // bytes, the new ones, or the new ones followed by the rest of the old.
-void writeInPlace(const QString& FileName, const QByteArray& Bytes)
+void writeInPlace(const QString& FileName, const QByteArray& Bytes, const struct stat& Found)
 {
     const QByteArray path = QFile::encodeName(FileName);
-    // Not blocking on the open: a FIFO without a reader would wait forever.
+    // Not blocking on the open: a FIFO without a reader fails instead of
+    // waiting for one (and is not opened for reading, which would make this
+    // process its reader).
     const int flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    int fd = ::open(path.constData(), O_RDWR | flags);
+    int fd = S_ISREG(Found.st_mode) ? ::open(path.constData(), O_RDWR | flags) : -1;
     // A file one may write but not read is written without a copy to put back.
     const bool readable = fd >= 0;
-    if (!readable && errno == EACCES)
+    if (!readable && (!S_ISREG(Found.st_mode) || errno == EACCES))
         fd = ::open(path.constData(), O_WRONLY | flags);
     if (fd < 0)
         throwCannotCreate(FileName, systemText(errno));
@@ -214,7 +216,7 @@ void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes)
     struct stat old {};
     const bool exists = ::stat(QFile::encodeName(FileName).constData(), &old) == 0;
     if (exists && replacementDoesNotFit(FileName, old)) {
-        writeInPlace(FileName, Bytes);
+        writeInPlace(FileName, Bytes, old);
         return;
     }
 
@@ -225,7 +227,7 @@ void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes)
         // A folder that refuses the temporary file (no write permission, no
         // free inode) still lets the file in it be written in place.
         if (exists) {
-            writeInPlace(FileName, Bytes);
+            writeInPlace(FileName, Bytes, old);
             return;
         }
         throwCannotCreate(FileName, file.errorString());
@@ -236,7 +238,7 @@ void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes)
             throwCannotCreate(FileName, systemText(errno));
         if (made.st_uid != old.st_uid || made.st_gid != old.st_gid) {
             file.cancelWriting();
-            writeInPlace(FileName, Bytes);
+            writeInPlace(FileName, Bytes, old);
             return;
         }
     }
