@@ -621,7 +621,8 @@ TEST_F(AppExtras, SavedImageIsTheViewsFrame)
     // A place that cannot take the file: one error box.
     const QString bad = folder.filePath("no-such-folder/view.png");
     WithFileDialog([&] { actions().SaveImageAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
-    EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText("Cannot create file " + bad)}));
+    EXPECT_EQ(watcher->Texts,
+              QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
 }
 
 TEST_F(AppExtras, SlidersLabelsAndViewHaveAccessibleNames)

@@ -423,7 +423,7 @@ TEST_F(AppFixture, AFailedSaveIsShownWhileTheViewKeepsTurning)
     WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return watcher->Texts.size() == 1; }, 5000));
     EXPECT_EQ(watcher->Texts.size(), 1);
-    EXPECT_EQ(watcher->Texts[0], QStringLiteral("Cannot create file %1.").arg(target));
+    EXPECT_EQ(watcher->Texts[0], QStringLiteral("Cannot create file %1: No such file or directory.").arg(target));
     EXPECT_GT(turnedWhileOpen, 2.0f);
     EXPECT_FALSE(QFile::exists(target));
     // The program runs on, the material as it was.
