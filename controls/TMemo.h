@@ -30,7 +30,8 @@ public:
     // hard link, another owner or group) the file itself is written, as a
     // plain write does. An existing file keeps its permission bits; a symbolic
     // link stays and the file it points to is written.
-    // Throws std::runtime_error "Cannot create file <FileName>" when the file
-    // cannot be created, "Stream write error" when writing it fails.
+    // Throws std::runtime_error "Cannot create file <FileName>: <cause>" when
+    // the file cannot be created, "Stream write error in <FileName>: <cause>"
+    // when writing it fails.
     void SaveToFile(const QString& FileName) const;
 };
