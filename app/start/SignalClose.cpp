@@ -34,6 +34,9 @@ void onSignal(int Number)
 // is back in its loop, and the handler that opened it ends as on Cancel.
 void rejectModalWindows()
 {
+    // A popup (a menu, a completer's list) first: it takes the input.
+    for (int guard = 0; guard < 16 && QApplication::activePopupWidget(); ++guard)
+        QApplication::activePopupWidget()->close();
     for (int guard = 0; guard < 64; ++guard) {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal)
