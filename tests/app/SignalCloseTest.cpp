@@ -187,7 +187,7 @@ protected:
 
     QString documents(const QString& name) const { return home.filePath("Documents/" + name); }
 
-    void start(const std::vector<std::pair<QString, QString>>& extra = {})
+    void start(const std::vector<std::pair<QString, QString>>& extra = {}, const QString& firstWindow = MainTitle)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
@@ -201,7 +201,8 @@ protected:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted(10000)) << program.errorString().toStdString();
-        ASSERT_TRUE(waitFor([&] { return mainWindow().has_value(); })) << "no main window";
+        ASSERT_TRUE(waitFor([&] { return display.windowOf(program.processId(), firstWindow).has_value(); }))
+            << "no window " << firstWindow.toStdString();
         // Let it take its first input.
         QThread::msleep(300);
     }
@@ -263,6 +264,17 @@ TEST_F(SignalClose, ClosesWithAnErrorBoxOpen)
     ASSERT_NO_FATAL_FAILURE(openSaveDialog());
     display.type(*display.windowOf(program.processId(), SaveTitle), Return);
     ASSERT_TRUE(waitFor([&] { return display.windowOf(program.processId(), BoxTitle).has_value(); })) << "no error box";
+    signal(SIGTERM);
+    expectCleanExit();
+}
+
+// Without OpenGL the view's error box comes up while the window is being
+// shown, before the main loop runs: the box is cancelled, and the window
+// closes once the loop runs.
+TEST_F(SignalClose, ClosesWithTheStartErrorBoxOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(start({{"QT_XCB_GL_INTEGRATION", "none"}}, BoxTitle));
+    EXPECT_FALSE(mainWindow().has_value());
     signal(SIGTERM);
     expectCleanExit();
 }
