@@ -10,6 +10,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +132,7 @@ TEST_F(MemoSave, CannotCreateFile)
 {
     writeFile(path("plain"), "keep\r\n");
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0644), 0);
     // The message names the file and the cause.
     const struct {
         QString name;
@@ -139,6 +141,7 @@ TEST_F(MemoSave, CannotCreateFile)
         {path("missing/Material.txt"), "No such file or directory"},
         {path("plain/Material.txt"), "Not a directory"}, // parent is a file: fails for root too
         {path("folder"), "Is a directory"},
+        {path("fifo"), "No such device or address"}, // no reader: the save neither waits nor feeds it
     };
     fill(memo, {"1"});
     for (const auto& c : cases) {
@@ -146,7 +149,7 @@ TEST_F(MemoSave, CannotCreateFile)
         EXPECT_EQ(saveError(memo, c.name), "Cannot create file " + c.name.toStdString() + ": " + c.cause);
     }
     EXPECT_EQ(readFile(path("plain")), "keep\r\n");
-    EXPECT_EQ(folderEntries(folder.path()), (QStringList{"folder", "plain"}));
+    EXPECT_EQ(folderEntries(folder.path()), (QStringList{"folder", "plain"})); // a FIFO is not listed
     EXPECT_TRUE(folderEntries(path("folder")).isEmpty());
 }
 
