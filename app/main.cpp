@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "app/start/FontConfigPreload.h"
 #include "app/start/KeepGLDriverLoaded.h"
+#include "app/start/LostDisplay.h"
 #include "app/start/PlatformStart.h"
 #include "controls/Dispatch.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char* argv[])
         application.emplace(qtArgc, argv);
         fonts.Wait();
     }
+    // From here on a display that goes away ends the program in one line.
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    const TLostDisplayGuard lostDisplay(x11 ? x11->connection() : nullptr);
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
