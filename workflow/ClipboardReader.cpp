@@ -1,0 +1,215 @@
+#include "workflow/ClipboardReader.h"
+
+#include <QClipboard>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <xcb/xcb.h>
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "material/ClipboardMaterial.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A material is a few hundred bytes, its code a few kilobytes; whatever
+// needs more than one property (an incremental transfer) is no material.
+constexpr uint32_t MaxBytes = 64 * 1024;
+
+template <class T>
+using TReply = std::unique_ptr<T, decltype(&free)>;
+
+xcb_atom_t Atom(xcb_connection_t* Connection, const char* Name)
+{
+    TReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(Connection,
+                              xcb_intern_atom(Connection, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr),
+        free);
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+// The SelectionNotify for Window, or nothing once Deadline has passed.
+TReply<xcb_selection_notify_event_t> WaitForNotify(xcb_connection_t* Connection, xcb_window_t Window,
+                                                   Clock::time_point Deadline)
+{
+    for (;;) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(Connection)) {
+            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                reinterpret_cast<xcb_selection_notify_event_t*>(event)->requestor == Window)
+                return {reinterpret_cast<xcb_selection_notify_event_t*>(event), free};
+            free(event);
+        }
+        if (xcb_connection_has_error(Connection))
+            return {nullptr, free};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+        if (left <= 0)
+            return {nullptr, free};
+        pollfd fd{xcb_get_file_descriptor(Connection), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+bool WouldPaste(const QString& Text)
+{
+    try {
+        parseClipboardMaterial(Text);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+ClipboardText readClipboardText(int TimeoutMs)
+{
+    using Result = ClipboardText::TResult;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
+                                                                            xcb_disconnect);
+    xcb_connection_t* c = connection.get();
+    if (xcb_connection_has_error(c))
+        return {};
+    const xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
+    TReply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr), free);
+    if (!owner || owner->owner == XCB_NONE)
+        return {};
+
+    // The owner puts its answer on a property of this window.
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, 0, window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t property = Atom(c, "MATERIAL_SETTINGS_PASTE");
+    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
+    const xcb_atom_t incr = Atom(c, "INCR");
+    for (const xcb_atom_t target : {utf8, xcb_atom_t(XCB_ATOM_STRING)}) {
+        xcb_convert_selection(c, window, clipboard, target, property, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        const auto notify = WaitForNotify(c, window, deadline);
+        if (!notify)
+            return {xcb_connection_has_error(c) ? Result::NoText : Result::NoAnswer, {}};
+        if (notify->property == XCB_ATOM_NONE)
+            continue; // refused: perhaps the other form
+        TReply<xcb_get_property_reply_t> value(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxBytes / 4), nullptr),
+            free);
+        if (!value)
+            return {};
+        if (value->type == incr || value->bytes_after > 0)
+            return {Result::TooLarge, {}};
+        if (value->format != 8)
+            continue;
+        const char* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
+        const int length = xcb_get_property_value_length(value.get());
+        return {Result::Text,
+                value->type == utf8 ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length)};
+    }
+    return {};
+}
+
+MaterialNumbers pastedMaterial(const ClipboardText& Read)
+{
+    switch (Read.result) {
+    case ClipboardText::TResult::NoAnswer:
+        throw std::runtime_error("The program that holds the clipboard did not answer");
+    case ClipboardText::TResult::Text:
+        return parseClipboardMaterial(Read.text);
+    default:
+        // Nothing, or too much to be a material: said as for any other text.
+        return parseClipboardMaterial(QString());
+    }
+}
+
+ClipboardReader::ClipboardReader(QObject* Parent) : QObject(Parent)
+{
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardReader::clipboardChanged);
+}
+
+std::optional<QString> ClipboardReader::ownText() const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    // Off X (the offscreen platform) the clipboard is the program's own.
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || clipboard->ownsClipboard())
+        return clipboard->text();
+    return std::nullopt;
+}
+
+bool ClipboardReader::mayPaste()
+{
+    if (const std::optional<QString> text = ownText())
+        return WouldPaste(*text);
+    if (known == TKnown::Unknown)
+        probe();
+    return known != TKnown::DoesNotPaste;
+}
+
+void ClipboardReader::readForPaste()
+{
+    if (pasting)
+        return;
+    pasting = true;
+    const unsigned asked = generation;
+    start([this, asked](const ClipboardText& read) {
+        pasting = false;
+        if (asked == generation && read.result != ClipboardText::TResult::NoAnswer)
+            known = read.result == ClipboardText::TResult::Text && WouldPaste(read.text) ? TKnown::Pastes
+                                                                                         : TKnown::DoesNotPaste;
+        emit textRead(read);
+    });
+}
+
+void ClipboardReader::start(std::function<void(const ClipboardText&)> Done)
+{
+    auto once = std::make_shared<std::function<void(const ClipboardText&)>>(std::move(Done));
+    const auto finish = [once](const ClipboardText& read) {
+        if (!*once)
+            return;
+        const auto done = std::move(*once);
+        *once = nullptr;
+        done(read);
+    };
+    auto* watcher = new QFutureWatcher<ClipboardText>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, finish] {
+        watcher->deleteLater();
+        finish(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&readClipboardText, TimeoutMs));
+    // The worker gives up at the limit itself; this covers a display that
+    // stopped answering the worker too.
+    QTimer::singleShot(TimeoutMs + 250, this, [finish] { finish({ClipboardText::TResult::NoAnswer, {}}); });
+}
+
+void ClipboardReader::clipboardChanged()
+{
+    ++generation;
+    known = TKnown::Unknown;
+    if (!ownText())
+        probe();
+}
+
+void ClipboardReader::probe()
+{
+    known = TKnown::Asking;
+    const unsigned asked = generation;
+    start([this, asked](const ClipboardText& read) {
+        if (asked != generation)
+            return;
+        using Result = ClipboardText::TResult;
+        known = read.result == Result::NoAnswer                        ? TKnown::Silent
+                : read.result == Result::Text && WouldPaste(read.text) ? TKnown::Pastes
+                                                                       : TKnown::DoesNotPaste;
+        emit mayPasteChanged(known != TKnown::DoesNotPaste);
+    });
+}
