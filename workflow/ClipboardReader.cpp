@@ -1,5 +1,6 @@
 #include "workflow/ClipboardReader.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -162,12 +163,23 @@ void ClipboardReader::readForPaste()
     pasting = true;
     const unsigned asked = generation;
     start([this, asked](const ClipboardText& read) {
-        pasting = false;
         if (asked == generation && read.result != ClipboardText::TResult::NoAnswer)
             known = read.result == ClipboardText::TResult::Text && WouldPaste(read.text) ? TKnown::Pastes
                                                                                          : TKnown::DoesNotPaste;
-        emit textRead(read);
+        deliver(read);
     });
+}
+
+void ClipboardReader::deliver(const ClipboardText& Read)
+{
+    // A dialog opened while the owner took its time: the window takes no
+    // input under it, so the paste waits until it has closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(50, this, [this, Read] { deliver(Read); });
+        return;
+    }
+    pasting = false;
+    emit textRead(Read);
 }
 
 void ClipboardReader::start(std::function<void(const ClipboardText&)> Done)

@@ -50,7 +50,8 @@ public:
     // read is then started and mayPasteChanged follows.
     bool mayPaste();
     // Reads another program's text for a paste; textRead follows once,
-    // within the limit. A paste already waiting is not asked twice.
+    // within the limit, or when a dialog opened meanwhile has closed. A paste
+    // already waiting is not asked twice.
     void readForPaste();
 
 signals:
@@ -61,6 +62,7 @@ private:
     // Reads on a worker; Done gets the result on this thread, or NoAnswer
     // at the limit, whichever comes first, once.
     void start(std::function<void(const ClipboardText&)> Done);
+    void deliver(const ClipboardText& Read);
     void clipboardChanged();
     void probe();
 

@@ -1,16 +1,19 @@
 // Another program on the X display that owns CLIPBOARD and PRIMARY:
 //   ClipboardOwner hang            never answers a request
 //   ClipboardOwner utf8 TEXT       answers TARGETS, UTF8_STRING and STRING
+//   ClipboardOwner slow TEXT       the same, each answer 600 ms late
 //   ClipboardOwner latin1 TEXT     refuses UTF8_STRING, answers STRING
 //   ClipboardOwner refuse          refuses every request
 //   ClipboardOwner incr            starts an incremental transfer and never sends it
-// It prints "owner" on a line of its own once it owns the selections, and
-// ends when it loses them, when its parent ends, or on SIGTERM.
+// It prints "owner" on a line of its own once it owns the selections and
+// "answered" after each answer with the text, and ends when it loses them,
+// when its parent ends, or on SIGTERM.
 
 #include <xcb/xcb.h>
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,10 +67,11 @@ std::string Latin1(const std::string& Utf8)
 int main(int argc, char** argv)
 {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
-    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool slow = argc > 1 && std::string(argv[1]) == "slow";
+    const std::string mode = slow ? "utf8" : argc > 1 ? argv[1] : "";
     const std::string text = mode == "latin1" ? Latin1(argc > 2 ? argv[2] : "") : argc > 2 ? argv[2] : "";
     if (mode != "hang" && mode != "utf8" && mode != "latin1" && mode != "refuse" && mode != "incr") {
-        std::fprintf(stderr, "usage: ClipboardOwner hang|utf8 TEXT|latin1 TEXT|refuse|incr\n");
+        std::fprintf(stderr, "usage: ClipboardOwner hang|utf8 TEXT|slow TEXT|latin1 TEXT|refuse|incr\n");
         return 2;
     }
     Connection = xcb_connect(nullptr, nullptr);
@@ -102,6 +106,8 @@ int main(int argc, char** argv)
         }
         const auto request = *reinterpret_cast<const xcb_selection_request_event_t*>(event);
         free(event);
+        if (slow)
+            usleep(600 * 1000);
         const xcb_atom_t property = request.property != XCB_ATOM_NONE ? request.property : request.target;
         const bool utf8Answer = mode == "utf8" && request.target == utf8;
         const bool stringAnswer = (mode == "utf8" || mode == "latin1") && request.target == XCB_ATOM_STRING;
@@ -115,6 +121,8 @@ int main(int argc, char** argv)
                                 utf8Answer ? utf8 : xcb_atom_t(XCB_ATOM_STRING), 8, static_cast<uint32_t>(text.size()),
                                 text.data());
             Notify(request, property);
+            std::printf("answered\n");
+            std::fflush(stdout);
         } else if (mode == "incr" && request.target != targets) {
             // Announces a megabyte and then sends nothing.
             const uint32_t size = 1 << 20;
