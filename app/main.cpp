@@ -32,7 +32,7 @@ int main(int argc, char* argv[])
     }
     // From here on a display that goes away ends the program in one line.
     auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
-    const TLostDisplayGuard lostDisplay(x11 ? x11->connection() : nullptr);
+    const LostDisplayGuard lostDisplay(x11 ? x11->connection() : nullptr);
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears

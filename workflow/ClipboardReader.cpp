@@ -30,40 +30,40 @@ constexpr uint32_t MaxBytes = 64 * 1024;
 template <class T>
 using TReply = std::unique_ptr<T, decltype(&free)>;
 
-xcb_atom_t Atom(xcb_connection_t* Connection, const char* Name)
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     TReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(Connection,
-                              xcb_intern_atom(Connection, 0, static_cast<uint16_t>(std::strlen(Name)), Name), nullptr),
+        xcb_intern_atom_reply(connection,
+                              xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
         free);
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-// The SelectionNotify for Window, or nothing once Deadline has passed.
-TReply<xcb_selection_notify_event_t> WaitForNotify(xcb_connection_t* Connection, xcb_window_t Window,
-                                                   Clock::time_point Deadline)
+// The SelectionNotify for window, or nothing once deadline has passed.
+TReply<xcb_selection_notify_event_t> waitForNotify(xcb_connection_t* connection, xcb_window_t window,
+                                                   Clock::time_point deadline)
 {
     for (;;) {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(Connection)) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                reinterpret_cast<xcb_selection_notify_event_t*>(event)->requestor == Window)
+                reinterpret_cast<xcb_selection_notify_event_t*>(event)->requestor == window)
                 return {reinterpret_cast<xcb_selection_notify_event_t*>(event), free};
             free(event);
         }
-        if (xcb_connection_has_error(Connection))
+        if (xcb_connection_has_error(connection))
             return {nullptr, free};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0)
             return {nullptr, free};
-        pollfd fd{xcb_get_file_descriptor(Connection), POLLIN, 0};
+        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left));
     }
 }
 
-bool WouldPaste(const QString& Text)
+bool wouldPaste(const QString& text)
 {
     try {
-        parseClipboardMaterial(Text);
+        parseClipboardMaterial(text);
         return true;
     } catch (...) {
         return false;
@@ -72,16 +72,16 @@ bool WouldPaste(const QString& Text)
 
 } // namespace
 
-ClipboardText readClipboardText(int TimeoutMs)
+ClipboardText readClipboardText(int timeoutMs)
 {
-    using Result = ClipboardText::TResult;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs);
+    using Result = ClipboardText::Result;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                             xcb_disconnect);
     xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c))
         return {};
-    const xcb_atom_t clipboard = Atom(c, "CLIPBOARD");
+    const xcb_atom_t clipboard = atom(c, "CLIPBOARD");
     TReply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr), free);
     if (!owner || owner->owner == XCB_NONE)
@@ -91,13 +91,13 @@ ClipboardText readClipboardText(int TimeoutMs)
     const xcb_window_t window = xcb_generate_id(c);
     xcb_create_window(c, 0, window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t property = Atom(c, "MATERIAL_SETTINGS_PASTE");
-    const xcb_atom_t utf8 = Atom(c, "UTF8_STRING");
-    const xcb_atom_t incr = Atom(c, "INCR");
+    const xcb_atom_t property = atom(c, "MATERIAL_SETTINGS_PASTE");
+    const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
+    const xcb_atom_t incr = atom(c, "INCR");
     for (const xcb_atom_t target : {utf8, xcb_atom_t(XCB_ATOM_STRING)}) {
         xcb_convert_selection(c, window, clipboard, target, property, XCB_CURRENT_TIME);
         xcb_flush(c);
-        const auto notify = WaitForNotify(c, window, deadline);
+        const auto notify = waitForNotify(c, window, deadline);
         if (!notify)
             return {xcb_connection_has_error(c) ? Result::NoText : Result::NoAnswer, {}};
         if (notify->property == XCB_ATOM_NONE)
@@ -120,20 +120,20 @@ ClipboardText readClipboardText(int TimeoutMs)
     return {};
 }
 
-MaterialNumbers pastedMaterial(const ClipboardText& Read)
+MaterialNumbers pastedMaterial(const ClipboardText& read)
 {
-    switch (Read.result) {
-    case ClipboardText::TResult::NoAnswer:
+    switch (read.result) {
+    case ClipboardText::Result::NoAnswer:
         throw std::runtime_error("The program that holds the clipboard did not answer");
-    case ClipboardText::TResult::Text:
-        return parseClipboardMaterial(Read.text);
+    case ClipboardText::Result::Text:
+        return parseClipboardMaterial(read.text);
     default:
         // Nothing, or too much to be a material: said as for any other text.
         return parseClipboardMaterial(QString());
     }
 }
 
-ClipboardReader::ClipboardReader(QObject* Parent) : QObject(Parent)
+ClipboardReader::ClipboardReader(QObject* parent) : QObject(parent)
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardReader::clipboardChanged);
 }
@@ -150,10 +150,10 @@ std::optional<QString> ClipboardReader::ownText() const
 bool ClipboardReader::mayPaste()
 {
     if (const std::optional<QString> text = ownText())
-        return WouldPaste(*text);
-    if (known == TKnown::Unknown)
+        return wouldPaste(*text);
+    if (known == Known::Unknown)
         probe();
-    return known != TKnown::DoesNotPaste;
+    return known != Known::DoesNotPaste;
 }
 
 void ClipboardReader::readForPaste()
@@ -163,34 +163,34 @@ void ClipboardReader::readForPaste()
     pasting = true;
     const unsigned asked = generation;
     start([this, asked](const ClipboardText& read) {
-        if (asked == generation && read.result != ClipboardText::TResult::NoAnswer)
-            known = read.result == ClipboardText::TResult::Text && WouldPaste(read.text) ? TKnown::Pastes
-                                                                                         : TKnown::DoesNotPaste;
+        if (asked == generation && read.result != ClipboardText::Result::NoAnswer)
+            known = read.result == ClipboardText::Result::Text && wouldPaste(read.text) ? Known::Pastes
+                                                                                        : Known::DoesNotPaste;
         deliver(read);
     });
 }
 
-void ClipboardReader::deliver(const ClipboardText& Read)
+void ClipboardReader::deliver(const ClipboardText& read)
 {
     // A dialog opened while the owner took its time: the window takes no
     // input under it, so the paste waits until it has closed.
     if (QApplication::activeModalWidget()) {
-        QTimer::singleShot(50, this, [this, Read] { deliver(Read); });
+        QTimer::singleShot(50, this, [this, read] { deliver(read); });
         return;
     }
     pasting = false;
-    emit textRead(Read);
+    emit textRead(read);
 }
 
-void ClipboardReader::start(std::function<void(const ClipboardText&)> Done)
+void ClipboardReader::start(std::function<void(const ClipboardText&)> done)
 {
-    auto once = std::make_shared<std::function<void(const ClipboardText&)>>(std::move(Done));
+    auto once = std::make_shared<std::function<void(const ClipboardText&)>>(std::move(done));
     const auto finish = [once](const ClipboardText& read) {
         if (!*once)
             return;
-        const auto done = std::move(*once);
+        const auto call = std::move(*once);
         *once = nullptr;
-        done(read);
+        call(read);
     };
     auto* watcher = new QFutureWatcher<ClipboardText>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [watcher, finish] {
@@ -200,28 +200,28 @@ void ClipboardReader::start(std::function<void(const ClipboardText&)> Done)
     watcher->setFuture(QtConcurrent::run(&readClipboardText, TimeoutMs));
     // The worker gives up at the limit itself; this covers a display that
     // stopped answering the worker too.
-    QTimer::singleShot(TimeoutMs + 250, this, [finish] { finish({ClipboardText::TResult::NoAnswer, {}}); });
+    QTimer::singleShot(TimeoutMs + 250, this, [finish] { finish({ClipboardText::Result::NoAnswer, {}}); });
 }
 
 void ClipboardReader::clipboardChanged()
 {
     ++generation;
-    known = TKnown::Unknown;
+    known = Known::Unknown;
     if (!ownText())
         probe();
 }
 
 void ClipboardReader::probe()
 {
-    known = TKnown::Asking;
+    known = Known::Asking;
     const unsigned asked = generation;
     start([this, asked](const ClipboardText& read) {
         if (asked != generation)
             return;
-        using Result = ClipboardText::TResult;
-        known = read.result == Result::NoAnswer                        ? TKnown::Silent
-                : read.result == Result::Text && WouldPaste(read.text) ? TKnown::Pastes
-                                                                       : TKnown::DoesNotPaste;
-        emit mayPasteChanged(known != TKnown::DoesNotPaste);
+        using Result = ClipboardText::Result;
+        known = read.result == Result::NoAnswer                        ? Known::Silent
+                : read.result == Result::Text && wouldPaste(read.text) ? Known::Pastes
+                                                                       : Known::DoesNotPaste;
+        emit mayPasteChanged(known != Known::DoesNotPaste);
     });
 }

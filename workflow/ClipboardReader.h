@@ -17,23 +17,23 @@
 
 // What one read came to.
 struct ClipboardText {
-    enum class TResult {
+    enum class Result {
         Text,     // text holds what the owner sent
         NoText,   // no owner, or it offers no text
         TooLarge, // more than any material could be (an incremental transfer)
         NoAnswer, // the owner did not answer within the limit
     };
-    TResult result = TResult::NoText;
+    Result result = Result::NoText;
     QString text;
 };
 
 // The clipboard's text as UTF8_STRING, or else as STRING (Latin-1), on a
-// connection of its own to the display Qt uses. Blocks up to TimeoutMs:
+// connection of its own to the display Qt uses. Blocks up to timeoutMs:
 // for a worker thread.
-ClipboardText readClipboardText(int TimeoutMs);
+ClipboardText readClipboardText(int timeoutMs);
 
 // The material a paste takes from a read, or the error the paste reports.
-MaterialNumbers pastedMaterial(const ClipboardText& Read);
+MaterialNumbers pastedMaterial(const ClipboardText& read);
 
 // What the view's menu and "Paste material" know of the clipboard.
 class ClipboardReader : public QObject {
@@ -41,7 +41,7 @@ class ClipboardReader : public QObject {
 public:
     static constexpr int TimeoutMs = 2000;
 
-    explicit ClipboardReader(QObject* Parent);
+    explicit ClipboardReader(QObject* parent);
 
     // The text, when this program owns the clipboard (read from memory).
     std::optional<QString> ownText() const;
@@ -55,21 +55,21 @@ public:
     void readForPaste();
 
 signals:
-    void mayPasteChanged(bool MayPaste);
-    void textRead(const ClipboardText& Read);
+    void mayPasteChanged(bool mayPaste);
+    void textRead(const ClipboardText& read);
 
 private:
-    // Reads on a worker; Done gets the result on this thread, or NoAnswer
+    // Reads on a worker; done gets the result on this thread, or NoAnswer
     // at the limit, whichever comes first, once.
-    void start(std::function<void(const ClipboardText&)> Done);
-    void deliver(const ClipboardText& Read);
+    void start(std::function<void(const ClipboardText&)> done);
+    void deliver(const ClipboardText& read);
     void clipboardChanged();
     void probe();
 
     // What the last read since the last change found; Silent: the owner did
     // not answer, so a paste may still be tried.
-    enum class TKnown { Unknown, Asking, Pastes, DoesNotPaste, Silent };
-    TKnown known = TKnown::Unknown;
+    enum class Known { Unknown, Asking, Pastes, DoesNotPaste, Silent };
+    Known known = Known::Unknown;
     bool pasting = false;
     unsigned generation = 0; // a change makes the reads made before it stale
 };

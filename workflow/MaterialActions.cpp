@@ -74,12 +74,12 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     // Ctrl+V therefore always runs and says so when the clipboard holds no
     // material.
     FClipboard = new ClipboardReader(this);
-    connect(FClipboard, &ClipboardReader::mayPasteChanged, this, [this](bool MayPaste) {
+    connect(FClipboard, &ClipboardReader::mayPasteChanged, this, [this](bool mayPaste) {
         if (ContextMenu->isVisible())
-            PasteAction->setEnabled(MayPaste);
+            PasteAction->setEnabled(mayPaste);
     });
     connect(FClipboard, &ClipboardReader::textRead, this,
-            [this](const ClipboardText& Read) { Run([&] { Apply(pastedMaterial(Read), QStringLiteral("paste")); }); });
+            [this](const ClipboardText& read) { Run([&] { Apply(pastedMaterial(read), QStringLiteral("paste")); }); });
     connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {

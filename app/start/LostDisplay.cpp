@@ -14,62 +14,62 @@
 
 namespace {
 
-std::atomic<xcb_connection_t*> Watched{nullptr};
-std::atomic<bool> Armed{false};
-QtMessageHandler Previous = nullptr;
+std::atomic<xcb_connection_t*> watched{nullptr};
+std::atomic<bool> armed{false};
+QtMessageHandler previous = nullptr;
 
-[[noreturn]] void EndLostDisplay()
+[[noreturn]] void endLostDisplay()
 {
-    static const char Line[] = "material-settings: lost the connection to the display\n";
+    static const char line[] = "material-settings: lost the connection to the display\n";
     // write(), not stdio: this may run inside Xlib's error handler, on any
     // thread, with stdio's lock held elsewhere.
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, Line, sizeof Line - 1);
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
     // No exit handlers, no static destructors, no leak check: the process
     // ends as it stands.
     _exit(1);
 }
 
-bool ConnectionBroken()
+bool connectionBroken()
 {
-    xcb_connection_t* connection = Watched.load();
+    xcb_connection_t* connection = watched.load();
     return connection && xcb_connection_has_error(connection) != 0;
 }
 
-void WatchMessages(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+void watchMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     // Both of Qt's reports ("The X11 connection broke: ..." from Xlib's
     // handler, "... Did the X11 server die?" from the event loop) start
     // alike; the connection's own state covers a wording that differs.
-    if (Armed && (Text.startsWith(QLatin1String("The X11 connection broke")) || ConnectionBroken()))
-        EndLostDisplay();
-    if (Previous)
-        Previous(Type, Context, Text);
+    if (armed && (text.startsWith(QLatin1String("The X11 connection broke")) || connectionBroken()))
+        endLostDisplay();
+    if (previous)
+        previous(type, context, text);
 }
 
 // For a way out that printed no message: exit() from inside the event loop
 // with the connection broken. Runs before the destructors of everything
 // built before the guard.
-void AtExit()
+void atExit()
 {
-    if (Armed && ConnectionBroken())
-        EndLostDisplay();
+    if (armed && connectionBroken())
+        endLostDisplay();
 }
 
 } // namespace
 
-TLostDisplayGuard::TLostDisplayGuard(xcb_connection_t* Connection)
+LostDisplayGuard::LostDisplayGuard(xcb_connection_t* connection)
 {
-    Watched = Connection;
-    Previous = qInstallMessageHandler(WatchMessages);
-    static const bool registered = std::atexit(AtExit) == 0;
+    watched = connection;
+    previous = qInstallMessageHandler(watchMessages);
+    static const bool registered = std::atexit(atExit) == 0;
     (void)registered;
-    Armed = true;
+    armed = true;
 }
 
-TLostDisplayGuard::~TLostDisplayGuard()
+LostDisplayGuard::~LostDisplayGuard()
 {
     // Qt is about to close the connection itself.
-    Armed = false;
-    qInstallMessageHandler(Previous);
-    Watched = nullptr;
+    armed = false;
+    qInstallMessageHandler(previous);
+    watched = nullptr;
 }

@@ -9,11 +9,11 @@ struct xcb_connection_t;
 // ends at once with the one line "material-settings: lost the connection to
 // the display" and exit status 1: nothing is torn down, since nothing of the
 // window system can be talked to any more.
-class TLostDisplayGuard {
+class LostDisplayGuard {
 public:
-    // Connection is Qt's own connection to the display (may be null).
-    explicit TLostDisplayGuard(xcb_connection_t* Connection);
-    ~TLostDisplayGuard();
-    TLostDisplayGuard(const TLostDisplayGuard&) = delete;
-    TLostDisplayGuard& operator=(const TLostDisplayGuard&) = delete;
+    // connection is Qt's own connection to the display (may be null).
+    explicit LostDisplayGuard(xcb_connection_t* connection);
+    ~LostDisplayGuard();
+    LostDisplayGuard(const LostDisplayGuard&) = delete;
+    LostDisplayGuard& operator=(const LostDisplayGuard&) = delete;
 };

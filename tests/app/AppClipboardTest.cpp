@@ -40,51 +40,51 @@ const QString NoAnswer = QStringLiteral("The program that holds the clipboard di
 const QString NoMaterial = QStringLiteral("The clipboard holds no material");
 
 // Another program holding the clipboard until it goes.
-class TOwner {
+class OwnerProcess {
 public:
-    explicit TOwner(const QStringList& Arguments)
+    explicit OwnerProcess(const QStringList& arguments)
     {
         QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
-        FProcess.start(QStringLiteral(CLIPBOARD_OWNER), Arguments);
+        process.start(QStringLiteral(CLIPBOARD_OWNER), arguments);
         QElapsedTimer clock;
         clock.start();
-        while (!FProcess.canReadLine() && FProcess.state() != QProcess::NotRunning && clock.elapsed() < 10000)
-            FProcess.waitForReadyRead(100);
-        Owns = FProcess.readLine() == "owner\n";
+        while (!process.canReadLine() && process.state() != QProcess::NotRunning && clock.elapsed() < 10000)
+            process.waitForReadyRead(100);
+        owns = process.readLine() == "owner\n";
         // Qt hears of the new owner a little later.
-        if (Owns)
-            Owns = changed.count() > 0 || changed.wait(5000);
+        if (owns)
+            owns = changed.count() > 0 || changed.wait(5000);
     }
-    ~TOwner()
+    ~OwnerProcess()
     {
-        FProcess.terminate();
-        FProcess.waitForFinished(5000);
+        process.terminate();
+        process.waitForFinished(5000);
     }
 
-    // Whether it has sent its text Count times, within 5 s.
-    bool WaitForAnswers(int Count)
+    // Whether it has sent its text count times, within 5 s.
+    bool waitForAnswers(int count)
     {
         return QTest::qWaitFor(
             [&] {
-                while (FProcess.canReadLine())
-                    FAnswers += FProcess.readLine() == "answered\n";
-                return FAnswers >= Count;
+                while (process.canReadLine())
+                    answers += process.readLine() == "answered\n";
+                return answers >= count;
             },
             5000);
     }
 
-    bool Owns = false;
+    bool owns = false;
 
 private:
-    int FAnswers = 0;
-    QProcess FProcess;
+    int answers = 0;
+    QProcess process;
 };
 
 // Reads at once and with a limit whatever the owner does, and a paste says
 // what it found.
 TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
 {
-    using Result = ClipboardText::TResult;
+    using Result = ClipboardText::Result;
     const QString large(70000, QLatin1Char('x'));
     const struct {
         const char* what;
@@ -108,10 +108,10 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<TOwner> owner;
+        std::unique_ptr<OwnerProcess> owner;
         if (!c.owner.isEmpty()) {
-            owner = std::make_unique<TOwner>(c.owner);
-            ASSERT_TRUE(owner->Owns);
+            owner = std::make_unique<OwnerProcess>(c.owner);
+            ASSERT_TRUE(owner->owns);
         } else {
             // The last owner gone, nobody holds it.
             QTest::qWait(100);
@@ -133,26 +133,26 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
 
 // The ticks of the window's timer since the probe was made, and the
 // longest pause without one, up to now.
-class TTickGaps {
+class TickGaps {
 public:
-    explicit TTickGaps(QTimer* Timer)
+    explicit TickGaps(QTimer* timer)
     {
-        FClock.start();
-        QObject::connect(Timer, &QTimer::timeout, &FContext, [this] {
-            const qint64 now = FClock.elapsed();
-            FLongest = std::max(FLongest, now - FLast);
-            FLast = now;
-            ++Ticks;
+        clock.start();
+        QObject::connect(timer, &QTimer::timeout, &context, [this] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
         });
     }
-    qint64 Longest() const { return std::max(FLongest, FClock.elapsed() - FLast); }
-    int Ticks = 0;
+    qint64 longestGap() const { return std::max(longest, clock.elapsed() - last); }
+    int ticks = 0;
 
 private:
-    QObject FContext;
-    QElapsedTimer FClock;
-    qint64 FLast = 0;
-    qint64 FLongest = 0;
+    QObject context;
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
 };
 
 struct AppClipboard : AppFixture {
@@ -190,9 +190,9 @@ struct AppClipboard : AppFixture {
 TEST_F(AppClipboard, HungOwnerNeverHoldsTheWindow)
 {
     Start();
-    TOwner owner({"hang"});
-    ASSERT_TRUE(owner.Owns);
-    TTickGaps menuGaps(form->Timer1);
+    OwnerProcess owner({"hang"});
+    ASSERT_TRUE(owner.owns);
+    TickGaps menuGaps(form->Timer1);
     QTest::mouseClick(GLWindow, Qt::RightButton, {}, QPoint(100, 100));
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions().ContextMenu->isVisible(); }, 1000));
     QTest::qWait(300);
@@ -201,9 +201,9 @@ TEST_F(AppClipboard, HungOwnerNeverHoldsTheWindow)
     Preset(QStringLiteral("Brass"));
     actions().ContextMenu->hide();
     QTest::qWait(300);
-    EXPECT_LT(menuGaps.Longest(), 1000) << "the window stood still with the menu";
+    EXPECT_LT(menuGaps.longestGap(), 1000) << "the window stood still with the menu";
 
-    TTickGaps pasteGaps(form->Timer1);
+    TickGaps pasteGaps(form->Timer1);
     QElapsedTimer clock;
     clock.start();
     Shortcut(Qt::Key_V);
@@ -211,8 +211,8 @@ TEST_F(AppClipboard, HungOwnerNeverHoldsTheWindow)
     EXPECT_GE(clock.elapsed(), ClipboardReader::TimeoutMs - 100) << "gave up before the limit";
     QTest::qWait(300);
     EXPECT_EQ(watcher->Texts, QStringList{NoAnswer});
-    EXPECT_LT(pasteGaps.Longest(), 1000) << "the window stood still while pasting";
-    EXPECT_GT(pasteGaps.Ticks, 30);
+    EXPECT_LT(pasteGaps.longestGap(), 1000) << "the window stood still while pasting";
+    EXPECT_GT(pasteGaps.ticks, 30);
     EXPECT_EQ(Exported(), BrassFile);
 }
 
@@ -245,8 +245,8 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TOwner owner(c.owner);
-        ASSERT_TRUE(owner.Owns);
+        OwnerProcess owner(c.owner);
+        ASSERT_TRUE(owner.owns);
         QMenu& menu = *actions().ContextMenu;
         menu.popup(QPoint(300, 300));
         // What the read after the change found; the menu follows it.
@@ -283,14 +283,14 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
 TEST_F(AppClipboard, LatePasteWaitsForTheDialogToClose)
 {
     Start();
-    TOwner owner({"slow", BrassFile});
-    ASSERT_TRUE(owner.Owns);
+    OwnerProcess owner({"slow", BrassFile});
+    ASSERT_TRUE(owner.owns);
     const int steps = actions().Undo->Stack()->count();
     Shortcut(Qt::Key_V);
     WithFileDialog([&] { form->Button1->click(); },
                    [&](QFileDialog& d) {
                        // The read after the change, then the paste's.
-                       EXPECT_TRUE(owner.WaitForAnswers(2));
+                       EXPECT_TRUE(owner.waitForAnswers(2));
                        QTest::qWait(300);
                        EXPECT_EQ(actions().Undo->Stack()->count(), steps) << "pasted under the dialog";
                        d.reject();

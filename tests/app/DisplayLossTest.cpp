@@ -32,15 +32,15 @@ using Clock = std::chrono::steady_clock;
 const char* const LostLine = "material-settings: lost the connection to the display\n";
 
 // An Xvfb that lives until Kill or the end of the test.
-class TXServer {
+class XServer {
 public:
-    TXServer()
+    XServer()
     {
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        FPid = fork();
-        if (FPid == 0) {
+        pid = fork();
+        if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(fds[0]);
             const std::string fd = std::to_string(fds[1]);
@@ -53,99 +53,103 @@ public:
         close(fds[1]);
         char c;
         while (read(fds[0], &c, 1) == 1 && c != '\n')
-            FDisplay += c;
+            name += c;
         close(fds[0]);
-        FDisplay = FDisplay.empty() ? std::string() : ":" + FDisplay;
+        name = name.empty() ? std::string() : ":" + name;
     }
-    ~TXServer() { Kill(SIGKILL); }
+    ~XServer() { kill(SIGKILL); }
 
-    const std::string& Display() const { return FDisplay; }
+    const std::string& displayName() const { return name; }
 
-    void Kill(int Signal)
+    void kill(int signal)
     {
-        if (FPid <= 0)
+        if (pid <= 0)
             return;
-        kill(FPid, Signal);
-        waitpid(FPid, nullptr, 0);
-        FPid = -1;
+        ::kill(pid, signal);
+        waitpid(pid, nullptr, 0);
+        pid = -1;
     }
 
 private:
-    pid_t FPid = -1;
-    std::string FDisplay;
+    pid_t pid = -1;
+    std::string name;
 };
 
 // The test's own view of the display: the program's windows, and clicks.
-class TXClient {
+class XClient {
 public:
-    explicit TXClient(const std::string& Display) : FConnection(xcb_connect(Display.c_str(), nullptr))
+    explicit XClient(const std::string& display) : connection(xcb_connect(display.c_str(), nullptr))
     {
-        if (xcb_connection_has_error(FConnection))
+        if (xcb_connection_has_error(connection))
             return;
-        FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
-        FNetWmPid = Atom("_NET_WM_PID");
-        FNetWmName = Atom("_NET_WM_NAME");
-        FUtf8 = Atom("UTF8_STRING");
+        root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        netWmPid = atom("_NET_WM_PID");
+        netWmName = atom("_NET_WM_NAME");
+        utf8 = atom("UTF8_STRING");
     }
-    ~TXClient() { xcb_disconnect(FConnection); }
+    ~XClient() { xcb_disconnect(connection); }
 
-    bool IsOpen() const { return FRoot != 0; }
+    bool isOpen() const { return root != 0; }
 
-    // Titles and windows of Pid's mapped top-levels.
-    std::vector<std::pair<std::string, xcb_window_t>> VisibleWindowsOf(pid_t Pid)
+    // Titles and windows of program's mapped top-levels.
+    std::vector<std::pair<std::string, xcb_window_t>> visibleWindowsOf(pid_t program)
     {
         std::vector<std::pair<std::string, xcb_window_t>> found;
         std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
-            xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, FRoot), nullptr), free);
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr), free);
         if (!tree)
             return found;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
-                xcb_get_window_attributes_reply(FConnection, xcb_get_window_attributes(FConnection, children[i]),
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, children[i]),
                                                 nullptr),
                 free);
             if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
                 continue;
-            const std::string pid = Property(children[i], FNetWmPid, XCB_ATOM_CARDINAL);
-            if (pid.size() != 4 || *reinterpret_cast<const uint32_t*>(pid.data()) != static_cast<uint32_t>(Pid))
+            const std::string pid = property(children[i], netWmPid, XCB_ATOM_CARDINAL);
+            uint32_t value = 0;
+            if (pid.size() != sizeof value)
                 continue;
-            found.emplace_back(Property(children[i], FNetWmName, FUtf8), children[i]);
+            std::memcpy(&value, pid.data(), sizeof value);
+            if (value != static_cast<uint32_t>(program))
+                continue;
+            found.emplace_back(property(children[i], netWmName, utf8), children[i]);
         }
         return found;
     }
 
-    // A left click at X, Y of Window, through the server's own input.
-    void Click(xcb_window_t Window, int X, int Y)
+    // A left click at x, y of window, through the server's own input.
+    void click(xcb_window_t window, int x, int y)
     {
         std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> at(
             xcb_translate_coordinates_reply(
-                FConnection,
-                xcb_translate_coordinates(FConnection, Window, FRoot, static_cast<int16_t>(X), static_cast<int16_t>(Y)),
+                connection,
+                xcb_translate_coordinates(connection, window, root, static_cast<int16_t>(x), static_cast<int16_t>(y)),
                 nullptr),
             free);
         if (!at)
             return;
-        xcb_test_fake_input(FConnection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, FRoot, at->dst_x, at->dst_y, 0);
-        xcb_test_fake_input(FConnection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_test_fake_input(FConnection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(FConnection);
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, root, at->dst_x, at->dst_y, 0);
+        xcb_test_fake_input(connection, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(connection, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(connection);
     }
 
 private:
-    xcb_atom_t Atom(const char* Name)
+    xcb_atom_t atom(const char* name)
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
-            xcb_intern_atom_reply(FConnection,
-                                  xcb_intern_atom(FConnection, 0, static_cast<uint16_t>(strlen(Name)), Name), nullptr),
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(strlen(name)), name),
+                                  nullptr),
             free);
         return reply ? reply->atom : XCB_ATOM_NONE;
     }
 
-    std::string Property(xcb_window_t Window, xcb_atom_t Name, xcb_atom_t Type)
+    std::string property(xcb_window_t window, xcb_atom_t name, xcb_atom_t type)
     {
         std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
-            xcb_get_property_reply(FConnection, xcb_get_property(FConnection, 0, Window, Name, Type, 0, 1024), nullptr),
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, name, type, 0, 1024), nullptr),
             free);
         if (!reply)
             return {};
@@ -153,23 +157,23 @@ private:
                            static_cast<size_t>(xcb_get_property_value_length(reply.get())));
     }
 
-    xcb_connection_t* FConnection;
-    xcb_window_t FRoot = 0;
-    xcb_atom_t FNetWmPid = 0, FNetWmName = 0, FUtf8 = 0;
+    xcb_connection_t* connection;
+    xcb_window_t root = 0;
+    xcb_atom_t netWmPid = 0, netWmName = 0, utf8 = 0;
 };
 
-std::string ReadFile(const std::string& Path)
+std::string readFile(const std::string& path)
 {
-    std::ifstream in(Path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds Limit)
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
-    const auto end = Clock::now() + Limit;
-    while (!Condition()) {
+    const auto end = Clock::now() + limit;
+    while (!condition()) {
         if (Clock::now() > end)
             return false;
         std::this_thread::sleep_for(20ms);
@@ -185,16 +189,16 @@ bool WaitFor(const std::function<bool()>& Condition, std::chrono::milliseconds L
 // output and the status.
 TEST(DisplayLoss, EndsWithOneLineAndStatusOne)
 {
-    enum class TOpen { Nothing, SaveDialog, ErrorBox };
+    enum class Open { Nothing, SaveDialog, ErrorBox };
     const struct {
         const char* what;
-        TOpen open;
+        Open open;
         int signal;
     } cases[] = {
-        {"idle, server killed", TOpen::Nothing, SIGKILL},
-        {"idle, server ended", TOpen::Nothing, SIGTERM},
-        {"save dialog open", TOpen::SaveDialog, SIGKILL},
-        {"error box open", TOpen::ErrorBox, SIGKILL},
+        {"idle, server killed", Open::Nothing, SIGKILL},
+        {"idle, server ended", Open::Nothing, SIGTERM},
+        {"save dialog open", Open::SaveDialog, SIGKILL},
+        {"error box open", Open::ErrorBox, SIGKILL},
     };
     char folderTemplate[] = "/tmp/display-loss-XXXXXX";
     ASSERT_NE(mkdtemp(folderTemplate), nullptr);
@@ -202,44 +206,44 @@ TEST(DisplayLoss, EndsWithOneLineAndStatusOne)
     const std::string errors = folder + "/stderr";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        TXServer server;
-        ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-        TXClient display(server.Display());
-        ASSERT_TRUE(display.IsOpen());
+        XServer server;
+        ASSERT_FALSE(server.displayName().empty()) << "Xvfb did not start";
+        XClient display(server.displayName());
+        ASSERT_TRUE(display.isOpen());
 
         const pid_t program = fork();
         if (program == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             const int out = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(out, STDERR_FILENO);
-            setenv("DISPLAY", server.Display().c_str(), 1);
+            setenv("DISPLAY", server.displayName().c_str(), 1);
             setenv("XDG_RUNTIME_DIR", folder.c_str(), 1); // else Qt warns about it first
             setenv("ASAN_OPTIONS", "detect_leaks=1", 1);
             setenv("LSAN_OPTIONS", "suppressions=" SANITIZER_SUPPRESSIONS, 1);
-            if (c.open == TOpen::ErrorBox)
+            if (c.open == Open::ErrorBox)
                 setenv("QT_XCB_GL_INTEGRATION", "none", 1); // the view cannot be made: a box at start
             execl(PROGRAM, PROGRAM, static_cast<char*>(nullptr));
             _exit(127);
         }
         ASSERT_GT(program, 0);
 
-        const char* const expected = c.open == TOpen::ErrorBox ? "material-settings" : "Material settings test";
+        const char* const expected = c.open == Open::ErrorBox ? "material-settings" : "Material settings test";
         xcb_window_t main = XCB_NONE;
-        const bool shown = WaitFor(
+        const bool shown = waitFor(
             [&] {
-                for (const auto& [title, window] : display.VisibleWindowsOf(program))
+                for (const auto& [title, window] : display.visibleWindowsOf(program))
                     if (title == expected)
                         main = window;
                 return main != XCB_NONE;
             },
             30s);
         EXPECT_TRUE(shown) << "no window \"" << expected << "\"";
-        if (shown && c.open == TOpen::SaveDialog) {
+        if (shown && c.open == Open::SaveDialog) {
             std::this_thread::sleep_for(300ms); // let it take input
-            display.Click(main, 666 + 318 / 2, 648 + 12);
-            EXPECT_TRUE(WaitFor(
+            display.click(main, 666 + 318 / 2, 648 + 12);
+            EXPECT_TRUE(waitFor(
                 [&] {
-                    for (const auto& [title, window] : display.VisibleWindowsOf(program))
+                    for (const auto& [title, window] : display.visibleWindowsOf(program))
                         if (title == "Save material parameters")
                             return true;
                     return false;
@@ -248,11 +252,11 @@ TEST(DisplayLoss, EndsWithOneLineAndStatusOne)
                 << "the save dialog did not open";
         }
         std::this_thread::sleep_for(500ms); // some ticks
-        const size_t before = ReadFile(errors).size();
-        server.Kill(c.signal);
+        const size_t before = readFile(errors).size();
+        server.kill(c.signal);
 
         int status = 0;
-        const bool ended = WaitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 20s);
+        const bool ended = waitFor([&] { return waitpid(program, &status, WNOHANG) == program; }, 20s);
         if (!ended) {
             kill(program, SIGKILL);
             waitpid(program, &status, 0);
@@ -261,7 +265,7 @@ TEST(DisplayLoss, EndsWithOneLineAndStatusOne)
         EXPECT_FALSE(WIFSIGNALED(status))
             << "ended by signal " << WTERMSIG(status) << (WCOREDUMP(status) ? ", core dumped" : "");
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
-        EXPECT_EQ(ReadFile(errors).substr(before), LostLine);
+        EXPECT_EQ(readFile(errors).substr(before), LostLine);
     }
     unlink(errors.c_str());
     rmdir(folder.c_str());
