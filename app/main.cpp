@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "app/start/FontConfigPreload.h"
 #include "app/start/KeepGLDriverLoaded.h"
+#include "app/start/LostDisplay.h"
 #include "app/start/PlatformStart.h"
 #include "app/start/SignalClose.h"
 #include "controls/Dispatch.h"
@@ -32,6 +33,9 @@ int main(int argc, char* argv[])
     }
     // SIGTERM, SIGINT and SIGHUP close the window as its close button does.
     SignalClose signalClose;
+    // From here on a display that goes away ends the program in one line.
+    auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
+    const LostDisplayGuard lostDisplay(x11 ? x11->connection() : nullptr);
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears

@@ -34,10 +34,12 @@ namespace {
 // The widget that embeds GLWindow in the panel, kept the panel's size. It
 // owns GLWindow; the panel owns it until ReleaseGLContext takes it down.
 QWidget* GLContainer = nullptr;
-// The context CreateGLContext made, owned here so that no path leaks it;
-// GLRenderContext is the handle the rest of the view uses. Empty while a
-// lent context (AttachGLContext) is the view's.
-std::unique_ptr<QOpenGLContext> OwnedContext;
+// The context CreateGLContext made, deleted only by ReleaseView;
+// GLRenderContext is the handle the rest of the view uses. Null while a
+// lent context (AttachGLContext) is the view's. A plain pointer, not a static
+// owner: a context destroyed by exit()'s static destructors (Qt exits that way
+// when the display goes away) would run after the thread storage it needs.
+QOpenGLContext* OwnedContext = nullptr;
 
 class TFollowPanelSize : public QObject {
 public:
@@ -105,7 +107,8 @@ void ReleaseView()
     if (GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext)
         GLRenderContext->doneCurrent();
     GLRenderContext = nullptr;
-    OwnedContext.reset();
+    delete OwnedContext;
+    OwnedContext = nullptr;
     GLDeviceContext = nullptr;
     if (GLWindow)
         GLWindow->destroy();
@@ -182,8 +185,8 @@ void CreateGLContext(TPanel* Panel)
         ViewFailed("no OpenGL rendering context");
     if (context->isOpenGLES())
         ViewFailed("only OpenGL ES is available, not desktop OpenGL");
-    OwnedContext = std::move(context);
-    GLRenderContext = OwnedContext.get();
+    OwnedContext = context.release();
+    GLRenderContext = OwnedContext;
     if (!GLRenderContext->makeCurrent(GLWindow))
         ViewFailed("the rendering context cannot be made current");
 }

@@ -24,6 +24,7 @@
 #include "material/MaterialReader.h"
 #include "view/GLView.h"
 #include "workflow/AccessibleNames.h"
+#include "workflow/ClipboardReader.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MouseTurning.h"
 #include "workflow/ViewImage.h"
@@ -68,10 +69,17 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     connect(Undo->Stack(), &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
     connect(Undo->Stack(), &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
 
-    // The clipboard is read only when the menu opens or a paste is asked
-    // for: another program that owns it may be slow to answer, and the window
-    // must not wait for it at start or on every change it makes. Ctrl+V
-    // therefore always runs and says so when the clipboard holds no material.
+    // The menu offers Paste from what is known without waiting: our own
+    // text, or what a read after the last change found (ClipboardReader).
+    // Ctrl+V therefore always runs and says so when the clipboard holds no
+    // material.
+    FClipboard = new ClipboardReader(this);
+    connect(FClipboard, &ClipboardReader::mayPasteChanged, this, [this](bool mayPaste) {
+        if (ContextMenu->isVisible())
+            PasteAction->setEnabled(mayPaste);
+    });
+    connect(FClipboard, &ClipboardReader::textRead, this,
+            [this](const ClipboardText& read) { Run([&] { Apply(pastedMaterial(read), QStringLiteral("paste")); }); });
     connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
@@ -215,12 +223,16 @@ void TMaterialActions::CopyClick()
 
 void TMaterialActions::PasteClick()
 {
-    Apply(parseClipboardMaterial(QGuiApplication::clipboard()->text()), QStringLiteral("paste"));
+    // Our own text is at hand; another program's comes later (textRead).
+    if (const std::optional<QString> own = FClipboard->ownText())
+        Apply(parseClipboardMaterial(*own), QStringLiteral("paste"));
+    else
+        FClipboard->readForPaste();
 }
 
 void TMaterialActions::UpdatePaste()
 {
-    PasteAction->setEnabled(looksLikeMaterial(QGuiApplication::clipboard()->text()));
+    PasteAction->setEnabled(FClipboard->mayPaste());
 }
 
 void TMaterialActions::SaveImageClick()

@@ -8,6 +8,7 @@
 
 #include "material/MaterialNumbers.h"
 
+class ClipboardReader;
 class QAction;
 class QMenu;
 class TForm1;
@@ -68,4 +69,5 @@ private:
     QString FLastLoaded;
     int FSavesAtLoad = 0; // saves confirmed before the last load
     TMouseTurning* FTurning = nullptr;
+    ClipboardReader* FClipboard = nullptr; // never makes the window wait for another program
 };
