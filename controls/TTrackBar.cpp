@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 
 #include "controls/ControlStyle.h"
@@ -43,6 +44,17 @@ void TTrackBar::UserAction(SliderAction Action)
     triggerAction(Action);
     if (!FChangedDuringAction)
         emit Change();
+    emit UserMoved();
+}
+
+void TTrackBar::UserMove(int Value)
+{
+    FChangedDuringAction = false;
+    // With tracking on, this is Qt's own SliderMove action, as for a drag.
+    setSliderPosition(Value);
+    if (!FChangedDuringAction)
+        emit Change();
+    emit UserMoved();
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* Event)
@@ -85,4 +97,22 @@ void TTrackBar::mousePressEvent(QMouseEvent* Event)
     QSlider::mousePressEvent(Event);
     if (Event->isAccepted() && !isSliderDown() && !FChangedDuringAction)
         emit Change();
+}
+
+void TTrackBar::paintEvent(QPaintEvent* Event)
+{
+    QSlider::paintEvent(Event);
+    if (!hasFocus())
+        return;
+    // The keyboard focus as a frame round the whole bar, inside its own
+    // rectangle, in the highlight colour of the window it sits in (its own
+    // palette's highlight is the plain track colour).
+    const QWidget* around = parentWidget() ? parentWidget() : this;
+    QPainter painter(this);
+    QPen pen(around->palette().color(QPalette::Highlight));
+    pen.setWidth(1);
+    pen.setCosmetic(false);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
