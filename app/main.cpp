@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include <malloc.h>
 
@@ -29,6 +30,11 @@ int main(int argc, char* argv[])
         application.emplace(qtArgc, argv);
         fonts.Wait();
     }
+    // Task bars and window lists show this; every size the package ships.
+    QIcon icon;
+    for (int size : {48, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/material-settings.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
