@@ -4,6 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "controls/ControlStyle.h"
 
@@ -104,15 +106,17 @@ void TTrackBar::paintEvent(QPaintEvent* Event)
     QSlider::paintEvent(Event);
     if (!hasFocus())
         return;
-    // The keyboard focus as a frame round the whole bar, inside its own
-    // rectangle, in the highlight colour of the window it sits in (its own
-    // palette's highlight is the plain track colour).
+    // The keyboard focus as a ring round the thumb, in the highlight colour
+    // of the window the bar sits in (the bar's own palette has the plain
+    // track colour there). Styles show it only after Tab, which never
+    // reaches a track bar.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     const QWidget* around = parentWidget() ? parentWidget() : this;
     QPainter painter(this);
-    QPen pen(around->palette().color(QPalette::Highlight));
-    pen.setWidth(1);
-    pen.setCosmetic(false);
-    painter.setPen(pen);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(around->palette().color(QPalette::Highlight), 2));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.drawRoundedRect(QRectF(handle).adjusted(1, 1, -1, -1), 2, 2);
 }
