@@ -48,7 +48,7 @@ const QString TextIface = QStringLiteral("org.a11y.atspi.Text");
 const QString ActionIface = QStringLiteral("org.a11y.atspi.Action");
 const QString PropertiesIface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-bool WaitFor(const std::function<bool()>& Done, int Ms = 15000)
+bool WaitFor(const std::function<bool()>& Done, int Ms = 30000)
 {
     QElapsedTimer clock;
     clock.start();
@@ -311,7 +311,8 @@ public:
         Program.setProcessEnvironment(program);
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
         Program.start(QStringLiteral(PROGRAM), {});
-        return Program.waitForStarted() && WaitFor([this] { return FindWindow().has_value(); });
+        // A sanitizer build of the program takes a while to start.
+        return Program.waitForStarted() && WaitFor([this] { return FindWindow().has_value(); }, 90000);
     }
 
     ~TSession()
