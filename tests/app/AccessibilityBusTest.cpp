@@ -340,10 +340,16 @@ public:
             const QDBusMessage reply = Bus->Call(application, AccessibleIface, QStringLiteral("GetChildren"));
             if (reply.type() != QDBusMessage::ReplyMessage)
                 continue;
-            for (const TRef& window : ReadRefs(reply.arguments().value(0)))
-                if (Bus->First(window, AccessibleIface, QStringLiteral("GetRole")).toUInt() == Role &&
-                    Bus->Property(window, AccessibleIface, QStringLiteral("Name")).toString() == Name)
+            // Read without expectations: windows come and go while this looks.
+            for (const TRef& window : ReadRefs(reply.arguments().value(0))) {
+                const QDBusMessage role = Bus->Call(window, AccessibleIface, QStringLiteral("GetRole"));
+                const QDBusMessage name = Bus->Call(window, PropertiesIface, QStringLiteral("Get"),
+                                                    {AccessibleIface, QStringLiteral("Name")});
+                if (role.type() == QDBusMessage::ReplyMessage && name.type() == QDBusMessage::ReplyMessage &&
+                    role.arguments().value(0).toUInt() == Role &&
+                    name.arguments().value(0).value<QDBusVariant>().variant().toString() == Name)
                     return window;
+            }
         }
         return std::nullopt;
     }
