@@ -242,11 +242,18 @@ class TEventLog : public QObject {
     Q_OBJECT
 public:
     QStringList ValuePaths;
+    QStringList InsertedTexts; // "path text"
 public slots:
     void PropertyChange(const QDBusMessage& Message)
     {
         if (Message.arguments().value(0).toString() == QLatin1String("accessible-value"))
             ValuePaths.append(Message.path());
+    }
+    void TextChanged(const QDBusMessage& Message)
+    {
+        if (Message.arguments().value(0).toString() == QLatin1String("insert"))
+            InsertedTexts.append(Message.path() + QLatin1Char(' ') +
+                                 Message.arguments().value(3).value<QDBusVariant>().variant().toString());
     }
 };
 
@@ -299,11 +306,14 @@ public:
             return false;
         Bus->Connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                 QStringLiteral("PropertyChange"), &Events, SLOT(PropertyChange(QDBusMessage)));
+        Bus->Connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                                QStringLiteral("TextChanged"), &Events, SLOT(TextChanged(QDBusMessage)));
         // Listened for before the program starts, so it sends the event from
         // the first change on.
         const TRef registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
-        Bus->Call(registry, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
-                  {QStringLiteral("object:property-change:accessible-value"), QStringList(), QString()});
+        for (const char* event : {"object:property-change:accessible-value", "object:text-changed"})
+            Bus->Call(registry, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
+                      {QString::fromLatin1(event), QStringList(), QString()});
 
         QProcessEnvironment program = Environment;
         program.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
@@ -488,6 +498,7 @@ TEST_F(AccessibilityBus, ValuesSetByAReaderMoveTheSlidersAndReachTheSavedFile)
 {
     TEventLog& events = Running->Events;
     events.ValuePaths.clear();
+    events.InsertedTexts.clear();
 
     // A value set: the slider, its label and the event follow.
     const TNode& red = One(QStringLiteral("Ambient red"));
@@ -496,6 +507,9 @@ TEST_F(AccessibilityBus, ValuesSetByAReaderMoveTheSlidersAndReachTheSavedFile)
     EXPECT_EQ(Bus().Text(One(QStringLiteral("Ambient red value")).Ref), QStringLiteral("100"));
     EXPECT_TRUE(WaitFor([&] { return events.ValuePaths.contains(red.Ref.Path); }, 5000))
         << "no value-changed event from the slider";
+    const QString redLabel = One(QStringLiteral("Ambient red value")).Ref.Path;
+    EXPECT_TRUE(WaitFor([&] { return events.InsertedTexts.contains(redLabel + QStringLiteral(" 100")); }, 5000))
+        << "no text-changed event from the label";
 
     // Increase raises the number shown, decrease lowers it.
     const TNode& shininess = One(QStringLiteral("Shininess"), AtspiRoleSlider);
