@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include <malloc.h>
 
@@ -36,6 +37,11 @@ int main(int argc, char* argv[])
     // From here on a display that goes away ends the program in one line.
     auto* x11 = application->nativeInterface<QNativeInterface::QX11Application>();
     const LostDisplayGuard lostDisplay(x11 ? x11->connection() : nullptr);
+    // Task bars and window lists show this; every size the package ships.
+    QIcon icon;
+    for (int size : {48, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1/material-settings.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears

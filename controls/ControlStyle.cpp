@@ -20,6 +20,24 @@ int TControlStyle::pixelMetric(PixelMetric Metric, const QStyleOption* Option, c
     return QProxyStyle::pixelMetric(Metric, Option, Widget);
 }
 
+QRect TControlStyle::subControlRect(ComplexControl Control, const QStyleOptionComplex* Option, SubControl Part,
+                                    const QWidget* Widget) const
+{
+    QRect rect = QProxyStyle::subControlRect(Control, Option, Part, Widget);
+    const auto* slider = qstyleoption_cast<const QStyleOptionSlider*>(Option);
+    if (Control != CC_Slider || !slider || slider->orientation != Qt::Vertical ||
+        (Part != SC_SliderHandle && Part != SC_SliderGroove))
+        return rect;
+    // Styles centre the thumb and then move it away from the ticks by their
+    // length, which in a narrow slider puts it partly left of the slider.
+    const QRect handle =
+        Part == SC_SliderHandle ? rect : QProxyStyle::subControlRect(Control, Option, SC_SliderHandle, Widget);
+    const int overhang = slider->rect.left() - handle.left();
+    if (overhang > 0)
+        rect.translate(overhang, 0);
+    return rect;
+}
+
 QFont ControlFont(const QList<TCaptionBox>& Captions)
 {
     static const char* const families[] = {"MS Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"};

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "controls/ControlAccessibility.h"
 #include "controls/Dispatch.h"
 #include "controls/LatinKeys.h"
 #include "controls/XKeyboard.h"
@@ -22,6 +23,8 @@ constexpr int ReleaseWaitMs = 15;
 
 TForm::TForm(QWidget* Parent) : QWidget(Parent), FKeyboard(TXKeyboard::Open())
 {
+    // Before any control of the window is asked for its interface.
+    InstallControlAccessibility();
     FPairReleases = !(FKeyboard && FKeyboard->DetectableAutoRepeat());
     FReleaseWait = new QTimer(this);
     FReleaseWait->setSingleShot(true);

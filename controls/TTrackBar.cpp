@@ -2,7 +2,10 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include "controls/ControlStyle.h"
 
@@ -43,6 +46,17 @@ void TTrackBar::UserAction(SliderAction Action)
     triggerAction(Action);
     if (!FChangedDuringAction)
         emit Change();
+    emit UserMoved();
+}
+
+void TTrackBar::UserMove(int Value)
+{
+    FChangedDuringAction = false;
+    // With tracking on, this is Qt's own SliderMove action, as for a drag.
+    setSliderPosition(Value);
+    if (!FChangedDuringAction)
+        emit Change();
+    emit UserMoved();
 }
 
 void TTrackBar::keyPressEvent(QKeyEvent* Event)
@@ -85,4 +99,24 @@ void TTrackBar::mousePressEvent(QMouseEvent* Event)
     QSlider::mousePressEvent(Event);
     if (Event->isAccepted() && !isSliderDown() && !FChangedDuringAction)
         emit Change();
+}
+
+void TTrackBar::paintEvent(QPaintEvent* Event)
+{
+    QSlider::paintEvent(Event);
+    if (!hasFocus())
+        return;
+    // The keyboard focus as a ring round the thumb, in the highlight colour
+    // of the window the bar sits in (the bar's own palette has the plain
+    // track colour there). Styles show it only after Tab, which never
+    // reaches a track bar.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QWidget* around = parentWidget() ? parentWidget() : this;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(around->palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(handle).adjusted(1, 1, -1, -1), 2, 2);
 }

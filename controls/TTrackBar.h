@@ -27,12 +27,22 @@ public:
     int ThumbLength() const { return FThumbLength; }
     void SetThumbLength(int Value);
 
+    // The value the bar shows, as a reader should hear it: the top is Max.
+    int ShownValue() const { return Max() - Position(); }
+    // Moves to Value as a user's move does (a screen reader sets values this
+    // way): Change is raised, also when the position stays, then UserMoved.
+    void UserMove(int Value);
+
 signals:
+    // After every move by the user's input or a reader, once Change ran.
+    void UserMoved();
+
     void Change();
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
 
 private:
     // Runs a user action and raises Change even if the position stayed.

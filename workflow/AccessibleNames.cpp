@@ -20,6 +20,10 @@ void SetAccessibleNames(TForm1& Form)
             name(Form.*row.Sliders[c], Form.*row.ValueLabels[c],
                  group + QLatin1Char(' ') + QString::fromLatin1(ComponentNames[c]));
         name(Form.*row.Master, nullptr, group + QStringLiteral(" master"));
+        // A panel is called as its caption reads; the header's letters are
+        // placed by spaces, which a reader would spell out.
+        (Form.*row.Panel)->setAccessibleName(QString::fromLatin1(row.Caption));
+        (Form.*row.HeaderLabel)->setAccessibleName(QStringLiteral("R G B A"));
     }
     name(Form.TrackBar17, Form.Label26, QStringLiteral("Shininess"));
     Form.Panel3D->setAccessibleName(QStringLiteral("Material preview"));

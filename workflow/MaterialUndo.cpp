@@ -30,8 +30,11 @@ TMaterialUndo::TMaterialUndo(TForm1* Form) : QObject(Form), FForm(Form), FStack(
 {
     // Far more than anyone takes back; each step is two small arrays.
     FStack->setUndoLimit(10000);
-    for (TTrackBar* slider : StateSliders(*Form))
+    for (TTrackBar* slider : StateSliders(*Form)) {
         slider->installEventFilter(this);
+        // A screen reader's move comes without an input event.
+        connect(slider, &TTrackBar::UserMoved, &FPending, qOverload<>(&QTimer::start));
+    }
     // The slider handles the input after the filter has seen it; the step is
     // taken once that is done.
     FPending.setSingleShot(true);

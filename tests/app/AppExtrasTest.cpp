@@ -652,3 +652,28 @@ TEST_F(AppExtras, SlidersLabelsAndViewHaveAccessibleNames)
     // Focus as before: the sliders are not reached by Tab.
     EXPECT_EQ(f.TrackBar1->focusPolicy(), Qt::ClickFocus);
 }
+
+TEST_F(AppExtras, AValueSetByAScreenReaderIsOneUndoStepAsAUsersMove)
+{
+    Start();
+    TForm1& f = *form;
+    const int steps = actions().Undo->Stack()->count();
+    QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(f.TrackBar1);
+    ASSERT_TRUE(slider && slider->valueInterface());
+    EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 52);
+    slider->valueInterface()->setCurrentValue(100);
+    EXPECT_EQ(f.TrackBar1->Position(), 155);
+    EXPECT_EQ(f.Label9->Caption(), QStringLiteral("100"));
+    EXPECT_EQ(f.Material.Ambient[0], 100.0f / 255.0f);
+    // The label offers the number it shows.
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(f.Label9);
+    ASSERT_TRUE(label && label->textInterface());
+    EXPECT_EQ(label->textInterface()->text(0, label->textInterface()->characterCount()), QStringLiteral("100"));
+    EXPECT_EQ(label->text(QAccessible::Value), QStringLiteral("100"));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->Stack()->count() == steps + 1; }));
+    actions().UndoAction->trigger();
+    EXPECT_EQ(f.TrackBar1->Position(), 203);
+    EXPECT_EQ(f.Label9->Caption(), QStringLiteral("52"));
+    EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 52);
+}

@@ -1,0 +1,145 @@
+// How a track bar looks: the keyboard focus shows, and a master-width bar
+// draws its thumb whole. Run at scale 1 and again at scale 2.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include "controls/TTrackBar.h"
+#include "tests/support/QtPrinters.h"
+
+namespace {
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(45, 45, 48));
+    dark.setColor(QPalette::WindowText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(220, 220, 220));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Light, QColor(90, 90, 96));
+    dark.setColor(QPalette::Midlight, QColor(75, 75, 80));
+    dark.setColor(QPalette::Mid, QColor(50, 50, 54));
+    dark.setColor(QPalette::Dark, QColor(25, 25, 28));
+    dark.setColor(QPalette::Shadow, QColor(0, 0, 0));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    return dark;
+}
+
+// A window with a track bar laid out as the form lays them out, and a button
+// to take the focus away from it.
+struct TLookWindow {
+    TLookWindow(int Width, int ThumbLength, const QPalette* Palette)
+    {
+        if (Palette)
+            window.setPalette(*Palette);
+        window.setAutoFillBackground(true);
+        window.resize(120, 300);
+        bar = new TTrackBar(&window);
+        bar->setGeometry(20, 10, Width, 255);
+        bar->SetMax(255);
+        bar->SetPosition(100);
+        bar->SetThumbLength(ThumbLength);
+        bar->setTickPosition(QSlider::TicksRight);
+        bar->setTickInterval(1);
+        other = new QPushButton(QStringLiteral("other"), &window);
+        other->setGeometry(60, 10, 50, 25);
+        window.show();
+        window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    // What the user sees of the bar: the window's background included.
+    QImage Picture()
+    {
+        QApplication::processEvents();
+        return window.grab(bar->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QRect Handle() const
+    {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.maximum = bar->Max();
+        option.sliderPosition = option.sliderValue = bar->Position();
+        option.upsideDown = !bar->invertedAppearance();
+        option.tickPosition = bar->tickPosition();
+        option.tickInterval = bar->tickInterval();
+        return bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    }
+
+    QWidget window;
+    TTrackBar* bar;
+    QPushButton* other;
+};
+
+int ClearlyDifferent(const QImage& A, const QImage& B)
+{
+    int count = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QColor a = A.pixelColor(x, y), b = B.pixelColor(x, y);
+            count += qMax(qMax(qAbs(a.red() - b.red()), qAbs(a.green() - b.green())), qAbs(a.blue() - b.blue())) >= 64;
+        }
+    return count;
+}
+
+TEST(TrackBarLook, TheKeyboardFocusShowsInLightAndDarkPalettesWithoutMovingAnything)
+{
+    const QPalette dark = DarkPalette();
+    for (const QPalette* palette : {static_cast<const QPalette*>(nullptr), &dark}) {
+        SCOPED_TRACE(palette ? "dark palette" : "default palette");
+        TLookWindow look(22, 20, palette);
+        look.other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look.other->hasFocus(); }));
+        const QImage unfocused = look.Picture();
+        const QRect geometry = look.bar->geometry();
+        const QRect handle = look.Handle();
+
+        look.bar->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look.bar->hasFocus(); }));
+        const QImage focused = look.Picture();
+        EXPECT_EQ(look.bar->geometry(), geometry);
+        EXPECT_EQ(look.Handle(), handle);
+        ASSERT_EQ(focused.size(), unfocused.size());
+        // A ring round the thumb, in device pixels: at least its outline.
+        const qreal ratio = focused.devicePixelRatio();
+        EXPECT_GE(ClearlyDifferent(focused, unfocused), int(2 * (handle.width() + handle.height()) * ratio));
+
+        // And gone again with the focus.
+        look.other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look.other->hasFocus(); }));
+        EXPECT_EQ(ClearlyDifferent(look.Picture(), unfocused), 0);
+    }
+}
+
+TEST(TrackBarLook, AMasterWidthBarDrawsItsThumbWhole)
+{
+    // The masters: 18 pixels wide, a 15-pixel thumb, ticks on the right.
+    TLookWindow look(18, 15, nullptr);
+    const QImage picture = look.Picture();
+    const qreal ratio = picture.devicePixelRatio();
+    const QColor background = look.window.palette().color(QPalette::Window);
+    const QRect handle = look.Handle();
+    const int middle = int((handle.center().y() + 0.5) * ratio);
+
+    // The thumb's outline is there: across its middle, the first pixel off
+    // the background is darker than the thumb's face after it. Cut at the
+    // left edge, the row starts with the face.
+    int left = 0;
+    while (left < picture.width() && picture.pixelColor(left, middle) == background)
+        ++left;
+    ASSERT_LT(left + int(3 * ratio), picture.width());
+    EXPECT_LT(picture.pixelColor(left, middle).lightness(),
+              picture.pixelColor(left + int(3 * ratio), middle).lightness() - 30);
+    // The whole thumb fits beside the ticks.
+    EXPECT_GE(handle.left(), 0);
+    EXPECT_LE(handle.right(), look.bar->width() - 1);
+}
+
+} // namespace
