@@ -1,4 +1,5 @@
 #include "formats/MaterialExport.h"
+#include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "tests/formats/FormatMaterials.h"
 #include "tests/support/CompiledMaterialCode.h"
@@ -115,6 +116,9 @@ TEST(MaterialExport, FirstLinesCarryTheOpenGLCodesNumbers)
         EXPECT_EQ(firstLine(materialCHeader(m)), code);
         EXPECT_EQ(firstLine(materialMtl(m, name)), "# " + numbers);
         EXPECT_EQ(firstLine(materialThreeJsCode(m)), "// " + numbers);
+        // The C-style ones paste back as the OpenGL code does.
+        EXPECT_EQ(parseClipboardMaterial(QString::fromStdString(materialGlslConstants(m))), materialNumbers(m));
+        EXPECT_EQ(parseClipboardMaterial(QString::fromStdString(materialCHeader(m))), materialNumbers(m));
     }
 }
 
