@@ -55,9 +55,9 @@ std::optional<MaterialNumbers> presetNamed(const QString& name)
 
 } // namespace
 
-MaterialExportActions::MaterialExportActions(TForm1* form, QMenu* menu, QMenu* presets, QAction* openGLCopy, Runner run,
-                                             std::function<void()> releaseKeys)
-    : QObject(form), form(form), run(std::move(run)), releaseKeys(std::move(releaseKeys))
+MaterialExportActions::MaterialExportActions(TForm1* window, QMenu* menu, QMenu* presets, QAction* openGLCopy,
+                                             Runner runAction, std::function<void()> releaseHeldKeys)
+    : QObject(window), form(window), run(std::move(runAction)), releaseKeys(std::move(releaseHeldKeys))
 {
     copyMenu = new QMenu(QStringLiteral("Copy material as"), menu);
     menu->insertMenu(openGLCopy, copyMenu);
@@ -68,18 +68,18 @@ MaterialExportActions::MaterialExportActions(TForm1* form, QMenu* menu, QMenu* p
     exportAction->setShortcutContext(Qt::WindowShortcut);
     form->addAction(exportAction);
     menu->insertAction(openGLCopy, exportAction);
-    connect(exportAction, &QAction::triggered, this, [this] { this->run([this] { exportClick(); }); });
+    connect(exportAction, &QAction::triggered, this, [this] { run([this] { exportClick(); }); });
 
     // One entry for the OpenGL code, with its Ctrl+C, now in the submenu.
     menu->removeAction(openGLCopy);
     openGLCopy->setText(QStringLiteral("OpenGL code"));
     copyMenu->addAction(openGLCopy);
     copyGlslAction =
-        addCopy(QStringLiteral("GLSL constants"), [this] { return materialGlslConstants(this->form->Material); });
+        addCopy(QStringLiteral("GLSL constants"), [this] { return materialGlslConstants(form->Material); });
     copyMtlAction = addCopy(QStringLiteral("Wavefront MTL"),
-                            [this] { return materialMtl(this->form->Material, mtlName().toStdString()); });
+                            [this] { return materialMtl(form->Material, mtlName().toStdString()); });
     copyThreeJsAction =
-        addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(this->form->Material); });
+        addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(form->Material); });
 
     exportDialog = new TSaveDialog(form);
     exportDialog->SetTitle(QStringLiteral("Export material"));

@@ -27,10 +27,10 @@ public:
     // Puts the submenu where openGLCopy stands in menu, moves openGLCopy
     // into it as "OpenGL code", and puts the export entry below the submenu.
     // The entries of presets name the material of an MTL while the sliders
-    // still give that preset. releaseKeys lets go of the keys held while the
-    // dialog had the keyboard.
-    MaterialExportActions(TForm1* form, QMenu* menu, QMenu* presets, QAction* openGLCopy, Runner run,
-                          std::function<void()> releaseKeys);
+    // still give that preset. releaseHeldKeys lets go of the keys held while
+    // the dialog had the keyboard.
+    MaterialExportActions(TForm1* window, QMenu* menu, QMenu* presets, QAction* openGLCopy, Runner runAction,
+                          std::function<void()> releaseHeldKeys);
 
     QMenu* copyMenu = nullptr;
     QAction* copyGlslAction = nullptr;
