@@ -57,6 +57,8 @@ bool TOpenDialog::Execute()
     const QStringList filters = NameFilters();
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
+    if (FFilterIndex >= 1 && FFilterIndex <= filters.size())
+        dialog.selectNameFilter(filters[FFilterIndex - 1]);
     // QFileDialog adds the suffix itself, for its own dialog and the
     // desktop's, to a name without a dot.
     dialog.setDefaultSuffix(FDefaultExt);
@@ -81,6 +83,8 @@ bool TOpenDialog::Execute()
     if (result != QDialog::Accepted || chosen.isEmpty())
         return false;
     FFileName = chosen.first();
+    if (const qsizetype filter = filters.indexOf(dialog.selectedNameFilter()); filter >= 0)
+        FFilterIndex = int(filter) + 1;
     ++FConfirmed;
     return true;
 }

@@ -29,6 +29,11 @@ public:
     // The filter as the dialog shows it: one entry per pair.
     QStringList NameFilters() const;
 
+    // The filter entry shown when the dialog opens, from 1; the one chosen
+    // when it was confirmed afterwards.
+    int FilterIndex() const { return FFilterIndex; }
+    void SetFilterIndex(int Value) { FFilterIndex = Value; }
+
     // Added, without the dot, to a name typed without an extension.
     QString DefaultExt() const { return FDefaultExt; }
     void SetDefaultExt(const QString& Value) { FDefaultExt = Value; }
@@ -63,5 +68,6 @@ private:
     QString FTitle;
     QString FFilter;
     QString FDefaultExt;
+    int FFilterIndex = 1;
     QString FFileName;
 };

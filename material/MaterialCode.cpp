@@ -48,6 +48,11 @@ std::string materialCodeComment(const MaterialNumbers& numbers)
     return std::string(MaterialCodeCommentStart) + " " + materialNumbersText(numbers) + " " + CommentEnd;
 }
 
+std::string materialArrayLine(const char* name, const float (&colour)[4])
+{
+    return arrayLine(name, colour);
+}
+
 std::string materialCode(const TMaterial& material)
 {
     std::string code = materialCodeComment(materialNumbers(material)) + "\n";

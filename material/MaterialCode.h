@@ -16,6 +16,9 @@ std::string materialCode(const TMaterial& material);
 // A float as the code writes it: "0.20392157f", "1.0f", "1.0e-05f".
 std::string floatLiteral(float value);
 
+// "static const GLfloat <name>[4] = {...};" and a line end.
+std::string materialArrayLine(const char* name, const float (&colour)[4]);
+
 // The comment line that starts the code, without its line end.
 std::string materialCodeComment(const MaterialNumbers& numbers);
 

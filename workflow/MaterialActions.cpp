@@ -25,6 +25,7 @@
 #include "view/GLView.h"
 #include "workflow/AccessibleNames.h"
 #include "workflow/ClipboardReader.h"
+#include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MouseTurning.h"
 #include "workflow/ViewImage.h"
@@ -54,6 +55,10 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     CopyAction = AddAction(QStringLiteral("Copy material as OpenGL code"), &TMaterialActions::CopyClick);
     CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    // The copy entry moves into a submenu of formats, with the export below.
+    Exports = new MaterialExportActions(
+        Form, ContextMenu, PresetsMenu, CopyAction, [this](const std::function<void()>& Action) { Run(Action); },
+        [this] { ReleaseKeys(); });
     PasteAction = AddAction(QStringLiteral("Paste material"), &TMaterialActions::PasteClick);
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     SaveImageAction = AddAction(QStringLiteral("Save view as image..."), &TMaterialActions::SaveImageClick);

@@ -12,6 +12,7 @@ class ClipboardReader;
 class QAction;
 class QMenu;
 class TForm1;
+class MaterialExportActions;
 class TMaterialUndo;
 class TMouseTurning;
 class TOpenDialog;
@@ -42,6 +43,8 @@ public:
     TMaterialUndo* Undo = nullptr;
     TSaveDialog* ImageDialog = nullptr;
     TOpenDialog* LoadDialog = nullptr;
+    // "Copy material as" and "Export material...": the other formats.
+    MaterialExportActions* Exports = nullptr;
 
     // The file a load reads, all or nothing, as one undo step.
     void LoadFile(const QString& Path);

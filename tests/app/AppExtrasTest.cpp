@@ -28,6 +28,7 @@
 #include "view/GLView.h"
 #include "view/Scene.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/ViewImage.h"
 
@@ -107,9 +108,14 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     QStringList entries;
     for (QAction* a : actions().ContextMenu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
-    EXPECT_EQ(entries, QStringList({"Presets|", "-", "Load material parameters...|Ctrl+O",
-                                    "Copy material as OpenGL code|Ctrl+C", "Paste material|Ctrl+V",
+    EXPECT_EQ(entries, QStringList({"Presets|", "-", "Load material parameters...|Ctrl+O", "Copy material as|",
+                                    "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V",
                                     "Save view as image...|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
+    // The OpenGL code is the first of the copy formats, with its Ctrl+C.
+    QStringList copies;
+    for (QAction* a : actions().Exports->copyMenu->actions())
+        copies << a->text() + QLatin1Char('|') + a->shortcut().toString();
+    EXPECT_EQ(copies, QStringList({"OpenGL code|Ctrl+C", "GLSL constants|", "Wavefront MTL|", "three.js code|"}));
     EXPECT_EQ(actions().RedoAction->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_Y));
     actions().ContextMenu->hide();
 

@@ -1,0 +1,222 @@
+#include "tests/app/AppFixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QStandardPaths>
+#include <QUndoStack>
+#include <QUuid>
+
+#include "controls/Dispatch.h"
+#include "controls/KeyCodes.h"
+#include "controls/TSaveDialog.h"
+#include "controls/TTrackBar.h"
+#include "formats/MaterialExport.h"
+#include "tests/support/QtPrinters.h"
+#include "workflow/MaterialActions.h"
+#include "workflow/MaterialExportActions.h"
+#include "workflow/MaterialUndo.h"
+
+namespace {
+
+QStringList ExportFilters()
+{
+    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)"};
+}
+
+struct AppExport : AppFixture {
+    TMaterialActions& actions() { return *form->Actions; }
+    MaterialExportActions& exports() { return *form->Actions->Exports; }
+
+    QAction* Preset(const QString& name)
+    {
+        for (QAction* a : actions().PresetsMenu->actions())
+            if (a->text() == name)
+                return a;
+        ADD_FAILURE() << "no preset " << name.toStdString();
+        return nullptr;
+    }
+
+    void Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        // With no window manager on the test display, nothing gives the
+        // window the keyboard back after a dialog closed.
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        QTest::keyClick(form->windowHandle(), key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    QString Copied(QAction* action)
+    {
+        QGuiApplication::clipboard()->clear();
+        action->trigger();
+        return QGuiApplication::clipboard()->text();
+    }
+};
+
+} // namespace
+
+TEST_F(AppExport, CopyAsEntriesPutEachFormatOnTheClipboard)
+{
+    Start();
+    Preset("Brass")->trigger();
+    form->TrackBar8->SetPosition(100); // translucent: opacity below 1
+    const TMaterial& m = form->Material;
+    EXPECT_EQ(Copied(exports().copyGlslAction).toStdString(), materialGlslConstants(m));
+    EXPECT_EQ(Copied(exports().copyThreeJsAction).toStdString(), materialThreeJsCode(m));
+    EXPECT_TRUE(Copied(exports().copyThreeJsAction).contains("transparent: true"));
+    // A slider moved off the preset: the material has no preset's name.
+    EXPECT_EQ(Copied(exports().copyMtlAction).toStdString(), materialMtl(m, "material"));
+    EXPECT_TRUE(Copied(actions().CopyAction).startsWith("/* material: 84 57 7 255 / 199 145 29 155 /"));
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+TEST_F(AppExport, MtlIsNamedAfterThePresetWhileTheSlidersGiveIt)
+{
+    Start();
+    auto newmtl = [&] {
+        const QString mtl = Copied(exports().copyMtlAction);
+        return mtl.section(QLatin1Char('\n'), 1, 1);
+    };
+    EXPECT_EQ(newmtl(), "newmtl material"); // the start is no preset
+    Preset("Black plastic")->trigger();
+    EXPECT_EQ(newmtl(), "newmtl Black_plastic");
+    const int specular = form->TrackBar9->Position();
+    form->TrackBar9->SetPosition(specular - 1);
+    EXPECT_EQ(newmtl(), "newmtl material");
+    form->TrackBar9->SetPosition(specular);
+    EXPECT_EQ(newmtl(), "newmtl Black_plastic");
+    Preset("OpenGL defaults")->trigger();
+    EXPECT_EQ(newmtl(), "newmtl OpenGL_defaults");
+    // Undone back to the start, which the last preset does not give.
+    while (actions().UndoAction->isEnabled())
+        actions().UndoAction->trigger();
+    EXPECT_EQ(newmtl(), "newmtl material");
+    actions().RedoAction->trigger(); // Black plastic again
+    EXPECT_EQ(newmtl(), "newmtl material");
+}
+
+TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
+{
+    Start();
+    Preset("Ruby")->trigger();
+    form->TrackBar16->SetPosition(7); // an emission alpha no format but the header carries
+    const TMaterial& m = form->Material;
+    enum Type { Mtl, Json, Header };
+    const struct {
+        int filter; // from 1, as the dialog lists them
+        const char* typed;
+        const char* written;
+        Type type;
+    } cases[] = {
+        {1, "plain", "plain.mtl", Mtl},        {2, "plain", "plain.json", Json},  {3, "plain", "plain.h", Header},
+        {1, "typed.json", "typed.json", Json}, {2, "typed.H", "typed.H", Header}, {3, "typed.mtl", "typed.mtl", Mtl},
+        {2, "other.txt", "other.txt", Json}, // not a type offered: the filter's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.written) + " by filter " + std::to_string(c.filter));
+        const QString target = folder.filePath(QString::fromLatin1(c.typed));
+        QString selected;
+        WithFileDialog([&] { exports().exportAction->trigger(); },
+                       [&](QFileDialog& d) {
+                           d.selectNameFilter(d.nameFilters().value(c.filter - 1));
+                           selected = d.selectedNameFilter();
+                           TypeAndAccept(d, target);
+                       });
+        EXPECT_EQ(selected, ExportFilters()[c.filter - 1]);
+        const QByteArray bytes = ReadAll(folder.filePath(QString::fromLatin1(c.written)));
+        switch (c.type) {
+        case Mtl:
+            EXPECT_EQ(bytes.toStdString(), materialMtl(m, "material"));
+            break;
+        case Header:
+            EXPECT_EQ(bytes.toStdString(), materialCHeader(m));
+            break;
+        case Json: {
+            const QString uuid = QJsonDocument::fromJson(bytes).object().value("uuid").toString();
+            EXPECT_FALSE(QUuid::fromString(uuid).isNull()) << bytes.toStdString();
+            EXPECT_EQ(bytes.toStdString(), materialThreeJsJson(m, uuid.toStdString()));
+            break;
+        }
+        }
+    }
+    // Nothing else was written: no name with a second extension.
+    QStringList expected;
+    for (const auto& c : cases)
+        expected << QString::fromLatin1(c.written);
+    expected.removeDuplicates();
+    expected << "Background.bmp";
+    expected.sort();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+TEST_F(AppExport, DialogOffersTheLastNameAndTypeAndTheNameFollowsTheFilter)
+{
+    Start();
+    QString title, start, filter;
+    QStringList filters;
+    WithFileDialog([&] { Shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); },
+                   [&](QFileDialog& d) {
+                       title = d.windowTitle();
+                       filters = d.nameFilters();
+                       start = d.selectedFiles().value(0);
+                       filter = d.selectedNameFilter();
+                       d.reject();
+                   });
+    EXPECT_EQ(title, QStringLiteral("Export material"));
+    EXPECT_EQ(filters, ExportFilters());
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QFileInfo(documents).isDir())
+        documents = QDir::homePath();
+    EXPECT_EQ(start, QDir(documents).absoluteFilePath("Material.mtl"));
+    EXPECT_EQ(filter, filters.value(0));
+
+    // The offered name, with the three.js filter chosen: the name's extension
+    // follows the filter, and so does the type.
+    exports().exportDialog->SetFileName(folder.filePath("Offered.mtl"));
+    WithFileDialog([&] { exports().exportAction->trigger(); },
+                   [&](QFileDialog& d) {
+                       d.selectNameFilter(filters.value(1));
+                       QMetaObject::invokeMethod(&d, "accept");
+                   });
+    EXPECT_TRUE(ReadAll(folder.filePath("Offered.json")).startsWith("{\n  \"metadata\""));
+    EXPECT_FALSE(QFile::exists(folder.filePath("Offered.mtl")));
+
+    // Next time: the same name and filter again, the extension added included.
+    WithFileDialog([&] { exports().exportAction->trigger(); },
+                   [&](QFileDialog& d) { TypeAndAccept(d, folder.filePath("again")); });
+    WithFileDialog([&] { exports().exportAction->trigger(); },
+                   [&](QFileDialog& d) {
+                       start = d.selectedFiles().value(0);
+                       filter = d.selectedNameFilter();
+                       d.reject();
+                   });
+    EXPECT_EQ(start, folder.filePath("again.json"));
+    EXPECT_EQ(filter, filters.value(1));
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+TEST_F(AppExport, ExportReleasesHeldKeysAndReportsAFailedSave)
+{
+    Start();
+    TForm1& f = *form;
+    // W held while the dialog opens and is cancelled: W comes up with it, and
+    // nothing is written.
+    QTest::keyPress(f.windowHandle(), Qt::Key_W);
+    ASSERT_TRUE(f.KeyDown[VK_W]);
+    exports().exportDialog->SetFileName(folder.filePath("cancelled.mtl"));
+    WithFileDialog([&] { Shortcut(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier); },
+                   [&](QFileDialog& d) { d.reject(); });
+    EXPECT_FALSE(f.KeyDown[VK_W]);
+    EXPECT_FALSE(QFile::exists(folder.filePath("cancelled.mtl")));
+
+    // A place that cannot take the file: one error box, saved as the save
+    // button's file is.
+    const QString bad = folder.filePath("no-such-folder/material.h");
+    WithFileDialog([&] { exports().exportAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
+    EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText("Cannot create file " + bad)}));
+}

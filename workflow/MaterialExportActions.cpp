@@ -1,0 +1,162 @@
+#include "workflow/MaterialExportActions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QUuid>
+
+#include <array>
+
+#include "app/Unit1.h"
+#include "controls/TSaveDialog.h"
+#include "files/FileSaving.h"
+#include "formats/MaterialExport.h"
+#include "material/ClassicMaterials.h"
+
+namespace {
+
+// The export's file types, in the order of the dialog's filter.
+enum class ExportType { Mtl, ThreeJsJson, CHeader };
+
+struct ExportTypeInfo {
+    ExportType type;
+    const char* description;
+    const char* extension;
+};
+
+constexpr std::array<ExportTypeInfo, 3> ExportTypes = {{
+    {ExportType::Mtl, "Wavefront material", "mtl"},
+    {ExportType::ThreeJsJson, "three.js material", "json"},
+    {ExportType::CHeader, "C header", "h"},
+}};
+
+QString exportFilter()
+{
+    QStringList parts;
+    for (const ExportTypeInfo& t : ExportTypes) {
+        const QString pattern = QStringLiteral("*.") + QLatin1String(t.extension);
+        parts << QLatin1String(t.description) + QStringLiteral(" (") + pattern + QLatin1Char(')') << pattern;
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+// The numbers a preset of the menu sets, found by its entry's text.
+std::optional<MaterialNumbers> presetNamed(const QString& name)
+{
+    if (name == QLatin1String("OpenGL defaults"))
+        return openGLDefaultNumbers();
+    for (const ClassicMaterial& preset : classicMaterials())
+        if (name == QLatin1String(preset.name))
+            return presetNumbers(preset);
+    return std::nullopt;
+}
+
+} // namespace
+
+MaterialExportActions::MaterialExportActions(TForm1* window, QMenu* menu, QMenu* presets, QAction* openGLCopy,
+                                             Runner runAction, std::function<void()> releaseHeldKeys)
+    : QObject(window), form(window), run(std::move(runAction)), releaseKeys(std::move(releaseHeldKeys))
+{
+    copyMenu = new QMenu(QStringLiteral("Copy material as"), menu);
+    menu->insertMenu(openGLCopy, copyMenu);
+    exportAction = new QAction(QStringLiteral("Export material..."), form);
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    // On the window too, so the shortcut works wherever the window has the
+    // keyboard, as the menu's other shortcuts do.
+    exportAction->setShortcutContext(Qt::WindowShortcut);
+    form->addAction(exportAction);
+    menu->insertAction(openGLCopy, exportAction);
+    connect(exportAction, &QAction::triggered, this, [this] { run([this] { exportClick(); }); });
+
+    // One entry for the OpenGL code, with its Ctrl+C, now in the submenu.
+    menu->removeAction(openGLCopy);
+    openGLCopy->setText(QStringLiteral("OpenGL code"));
+    copyMenu->addAction(openGLCopy);
+    copyGlslAction =
+        addCopy(QStringLiteral("GLSL constants"), [this] { return materialGlslConstants(form->Material); });
+    copyMtlAction = addCopy(QStringLiteral("Wavefront MTL"),
+                            [this] { return materialMtl(form->Material, mtlName().toStdString()); });
+    copyThreeJsAction =
+        addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(form->Material); });
+
+    exportDialog = new TSaveDialog(form);
+    exportDialog->SetTitle(QStringLiteral("Export material"));
+    exportDialog->SetFilter(exportFilter());
+    // No default extension: the one added is the chosen filter's (below).
+    exportDialog->SetFileName(TSaveDialog::DocumentsFilePath(QStringLiteral("Material.mtl")));
+
+    watchPresets(presets);
+}
+
+QAction* MaterialExportActions::addCopy(const QString& text, std::function<std::string()> code)
+{
+    QAction* action = copyMenu->addAction(text);
+    connect(action, &QAction::triggered, this, [this, code = std::move(code)] {
+        run([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(code())); });
+    });
+    return action;
+}
+
+void MaterialExportActions::watchPresets(QMenu* presets)
+{
+    // Connected after the menu's own handler, so this runs once the preset
+    // is applied; the numbers come from the table, not from the sliders, so
+    // a preset that failed to apply names nothing.
+    for (QAction* action : presets->actions()) {
+        if (action->isSeparator())
+            continue;
+        connect(action, &QAction::triggered, this, [this, action] {
+            const QString name = action->text();
+            if (const std::optional<MaterialNumbers> numbers = presetNamed(name))
+                lastPreset = Preset{name, *numbers};
+        });
+    }
+}
+
+QString MaterialExportActions::mtlName() const
+{
+    if (lastPreset && materialNumbers(form->Material) == lastPreset->numbers)
+        return lastPreset->name;
+    return QStringLiteral("material");
+}
+
+void MaterialExportActions::exportClick()
+{
+    const bool accepted = exportDialog->Execute();
+    releaseKeys();
+    if (!accepted)
+        return;
+    QString path = exportDialog->FileName();
+    // A typed extension of one of the types wins over the filter; a name
+    // without any gets the filter's, as a default extension would be added.
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const ExportTypeInfo* chosen = nullptr;
+    for (const ExportTypeInfo& t : ExportTypes)
+        if (suffix == QLatin1String(t.extension))
+            chosen = &t;
+    if (!chosen) {
+        const int filter = exportDialog->FilterIndex();
+        chosen = &ExportTypes[filter >= 1 && filter <= int(ExportTypes.size()) ? filter - 1 : 0];
+        if (!QFileInfo(path).fileName().contains(QLatin1Char('.')))
+            path += QLatin1Char('.') + QLatin1String(chosen->extension);
+    }
+    // Offered again next time, as the save button's dialog offers its name.
+    exportDialog->SetFileName(path);
+
+    const TMaterial& material = form->Material;
+    std::string text;
+    switch (chosen->type) {
+    case ExportType::Mtl:
+        text = materialMtl(material, mtlName().toStdString());
+        break;
+    case ExportType::ThreeJsJson:
+        text = materialThreeJsJson(material, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        break;
+    case ExportType::CHeader:
+        text = materialCHeader(material);
+        break;
+    }
+    SaveBytesToFile(path, QByteArray::fromStdString(text));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "material/MaterialNumbers.h"
+
+class QAction;
+class QMenu;
+class TForm1;
+class TSaveDialog;
+
+// The material in the formats other programs read: the submenu "Copy
+// material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code)
+// and "Export material..." (Ctrl+Shift+E), which saves a Wavefront material,
+// a three.js material or a C header. The texts come from formats/.
+class MaterialExportActions : public QObject {
+    Q_OBJECT
+public:
+    // Runs an action the way the menu's other actions run: inside the
+    // dispatch wrapper, keys released when it fails.
+    using Runner = std::function<void(const std::function<void()>&)>;
+
+    // Puts the submenu where openGLCopy stands in menu, moves openGLCopy
+    // into it as "OpenGL code", and puts the export entry below the submenu.
+    // The entries of presets name the material of an MTL while the sliders
+    // still give that preset. releaseHeldKeys lets go of the keys held while
+    // the dialog had the keyboard.
+    MaterialExportActions(TForm1* window, QMenu* menu, QMenu* presets, QAction* openGLCopy, Runner runAction,
+                          std::function<void()> releaseHeldKeys);
+
+    QMenu* copyMenu = nullptr;
+    QAction* copyGlslAction = nullptr;
+    QAction* copyMtlAction = nullptr;
+    QAction* copyThreeJsAction = nullptr;
+    QAction* exportAction = nullptr;
+    TSaveDialog* exportDialog = nullptr;
+
+    // The name of the material in an MTL: the last preset applied while the
+    // sliders still give exactly its numbers, else "material".
+    QString mtlName() const;
+
+private:
+    struct Preset {
+        QString name;
+        MaterialNumbers numbers;
+    };
+
+    QAction* addCopy(const QString& text, std::function<std::string()> code);
+    void watchPresets(QMenu* presets);
+    void exportClick();
+
+    TForm1* form;
+    Runner run;
+    std::function<void()> releaseKeys;
+    std::optional<Preset> lastPreset;
+};
