@@ -1,0 +1,104 @@
+#include "formats/MaterialImport.h"
+
+#include "formats/ImportSupport.h"
+#include "material/MaterialCode.h"
+#include "material/MaterialReader.h"
+
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+enum class Format { None, OwnFile, OwnCode, ThreeJson, ThreeCode, CSource, Mtl };
+
+std::string_view view(const QByteArray& text)
+{
+    return {text.constData(), std::size_t(text.size())};
+}
+
+Format formatOf(const QByteArray& text)
+{
+    const QByteArray start = text.left(200).trimmed();
+    if (start.startsWith("#This file contains values of"))
+        return Format::OwnFile;
+    if (start.startsWith(MaterialCodeCommentStart))
+        return Format::OwnCode;
+    const std::string_view all = view(text);
+    if (Import::looksLikeThreeJson(all))
+        return Format::ThreeJson;
+    if (Import::looksLikeThreeCode(all))
+        return Format::ThreeCode;
+    if (Import::looksLikeCSource(all))
+        return Format::CSource;
+    if (Import::looksLikeMtl(all))
+        return Format::Mtl;
+    // A damaged material file: its own reader names the bad line.
+    if (text.contains("[Ambient]") && text.contains("[Emission]"))
+        return Format::OwnFile;
+    return Format::None;
+}
+
+std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
+{
+    return {ImportedMaterial{{}, numbers, {}}};
+}
+
+} // namespace
+
+std::vector<ImportedMaterial> importMaterials(const QByteArray& text, const QString& source)
+{
+    if (text.size() > MaxMaterialFileSize)
+        Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
+    const std::string_view all = view(text);
+    switch (formatOf(text)) {
+    case Format::OwnFile:
+        return one(parseMaterialText(text, source));
+    case Format::OwnCode:
+        return one(*parseMaterialCodeComment(QString::fromUtf8(text.trimmed())));
+    case Format::ThreeJson:
+        return Import::readThreeJson(text, source);
+    case Format::ThreeCode:
+    case Format::CSource:
+        // The program's own exports carry their exact numbers in a comment.
+        if (const auto numbers = Import::leadingNumbersComment(all, source))
+            return one(*numbers);
+        return formatOf(text) == Format::ThreeCode ? Import::readThreeCode(all, source)
+                                                   : Import::readCSource(all, source);
+    case Format::Mtl:
+        return Import::readMtl(all, source);
+    case Format::None:
+        break;
+    }
+    Import::fail(source,
+                 QStringLiteral("no material in it: it is neither a material file, nor copied OpenGL code, nor "
+                                "an MTL file, three.js JSON or code, nor C or GLSL source that sets a material"));
+}
+
+bool looksImportable(const QByteArray& text)
+{
+    return text.size() <= MaxMaterialFileSize && formatOf(text) != Format::None;
+}
+
+std::vector<ImportedMaterial> importClipboardMaterials(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (!looksImportable(bytes) && bytes.size() <= MaxMaterialFileSize)
+        throw std::runtime_error(
+            "The clipboard holds no material: neither the text of a material file nor code copied by \"Copy material "
+            "as OpenGL code\", nor an MTL file, three.js JSON or code, nor C or GLSL source that sets a material");
+    return importMaterials(bytes, QStringLiteral("The material text on the clipboard"));
+}
+
+QString clampedValuesText(const std::vector<ClampedValue>& clamped)
+{
+    QString text = QStringLiteral("Values outside the sliders' range were set to the nearest end:");
+    QStringList seen;
+    for (const ClampedValue& c : clamped) {
+        const QString line = QStringLiteral("%1: %2 \u2192 %3").arg(c.what).arg(c.from, 0, 'g', 6).arg(c.to, 0, 'g', 6);
+        // GL_AMBIENT_AND_DIFFUSE clamps two colours alike: said once.
+        if (!seen.contains(line))
+            seen << line;
+    }
+    return text + QLatin1Char('\n') + seen.join(QLatin1Char('\n'));
+}
