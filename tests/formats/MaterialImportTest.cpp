@@ -91,10 +91,10 @@ TEST(MaterialImport, CSourceAsTutorialsWriteIt)
          "glMaterialfv(GL_FRONT, GL_AMBIENT, (GLfloat[]){0.1f, 0.2f, 0.3f, 1.0f});\n",
          "26 51 77 255 / 204 204 204 255 / 0 0 0 255 / 0 / 128 0 0 0"},
         {"integers map as GL maps them: the int range onto 0..1, shininess as is",
-         "const GLint white[] = {2147483647, 2147483647, 0, 2147483647};\n"
+         "const GLint white[] = {2147483647, 1073741824, 0, 2147483647};\n"
          "glMaterialiv(GL_FRONT, GL_SPECULAR, &white[0]);\n"
          "glMateriali(GL_FRONT, GL_SHININESS, 100);\n",
-         "51 51 51 255 / 204 204 204 255 / 255 255 0 255 / 100 / 0 0 0 255"},
+         "51 51 51 255 / 204 204 204 255 / 255 128 0 255 / 100 / 0 0 0 255"},
         {"GLSL constants",
          "const vec4 materialAmbient = vec4(0.2, 0.4, 0.6, 1.0);\n"
          "const vec4 materialEmission = vec4(0.0);\n"
