@@ -26,6 +26,7 @@ struct ArrayDeclaration {
     int line;
     std::vector<double> values;
     bool numbers = true; // false: the initialiser holds more than numbers
+    bool scalar = false; // "GLfloat shine = 50.0;"
 };
 
 using Range = std::pair<std::size_t, std::size_t>; // tokens [first, last)
@@ -166,10 +167,26 @@ private:
         return values;
     }
 
+    // "GLfloat shine = 50.0;": a named number, for glMaterialf or &shine.
+    void collectScalar(std::size_t k)
+    {
+        static const std::string_view Types[] = {"float", "GLfloat", "double", "GLdouble", "int", "GLint"};
+        if (std::find(std::begin(Types), std::end(Types), t[k].text) == std::end(Types) || k + 3 >= t.size() ||
+            t[k + 1].kind != Token::Identifier || !punct(k + 2, "="))
+            return;
+        std::size_t end = k + 3;
+        while (end < t.size() && end < k + 12 && !punct(end, ";") && !punct(end, ","))
+            ++end;
+        if (const auto value = scalar(k + 3, end))
+            arrays[t[k + 1].text].push_back({k + 1, t[k + 1].line, {*value}, true, true});
+    }
+
     // name [size] = { numbers }; also without "=" (C++ brace initialisation).
     void collectArrays()
     {
         for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+            if (t[k].kind == Token::Identifier)
+                collectScalar(k);
             if (t[k].kind != Token::Identifier || !punct(k + 1, "["))
                 continue;
             const std::size_t afterSize = closing(k + 1);
@@ -273,7 +290,16 @@ private:
         if (!vector) {
             if (*parameter != Parameter::Shininess)
                 fail(source, name.line, function + QStringLiteral(" sets only GL_SHININESS, not ") + what);
-            const auto value = scalar(args[2].first, args[2].second);
+            std::optional<double> value = scalar(args[2].first, args[2].second);
+            const std::string_view variable = single(args[2]);
+            if (!value && !variable.empty()) {
+                const ArrayDeclaration* d = declaration(variable, args[2].first);
+                if (!d || !d->scalar)
+                    fail(source, name.line,
+                         function + QStringLiteral(" uses %1, which is not declared as a number in the text")
+                                        .arg(text(variable)));
+                value = d->values.front();
+            }
             if (!value)
                 fail(source, name.line,
                      function + QStringLiteral(": a number is expected, not \"") + tokensText(args[2]) +
@@ -336,9 +362,9 @@ private:
         if (address)
             ++k;
         const bool name = k < r.second && t[k].kind == Token::Identifier;
-        const bool whole =
-            name && (address ? r.second == k + 4 && punct(k + 1, "[") && t[k + 2].text == "0" && punct(k + 3, "]")
-                             : r.second == k + 1);
+        // name, &name or &name[0]
+        const bool whole = name && (r.second == k + 1 || (address && r.second == k + 4 && punct(k + 1, "[") &&
+                                                          t[k + 2].text == "0" && punct(k + 3, "]")));
         if (!whole)
             fail(source, line,
                  function + QStringLiteral(": an array's name is expected, not \"") + tokensText(r) + QLatin1Char('"'));
@@ -346,6 +372,9 @@ private:
         if (!d)
             fail(source, line,
                  function + QStringLiteral(" uses %1, which is not declared in the text").arg(text(t[k].text)));
+        if (d->scalar && !address)
+            fail(source, line,
+                 function + QStringLiteral(" uses %1, a number where an array is expected").arg(text(t[k].text)));
         if (!d->numbers)
             fail(source, line,
                  function + QStringLiteral(" uses %1, whose declaration on line %2 holds more than numbers")

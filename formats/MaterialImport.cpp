@@ -17,13 +17,21 @@ std::string_view view(const QByteArray& text)
     return {text.constData(), std::size_t(text.size())};
 }
 
-Format formatOf(const QByteArray& text)
+// Editors on some systems start UTF-8 text with a byte-order mark; other
+// programs' files may carry one, the program's own never do.
+QByteArray withoutBom(const QByteArray& text)
 {
-    const QByteArray start = text.left(200).trimmed();
+    return text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+}
+
+Format formatOf(const QByteArray& ownText)
+{
+    const QByteArray start = ownText.left(200).trimmed();
     if (start.startsWith("#This file contains values of"))
         return Format::OwnFile;
     if (start.startsWith(MaterialCodeCommentStart))
         return Format::OwnCode;
+    const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
     if (Import::looksLikeThreeJson(all))
         return Format::ThreeJson;
@@ -34,7 +42,7 @@ Format formatOf(const QByteArray& text)
     if (Import::looksLikeMtl(all))
         return Format::Mtl;
     // A damaged material file: its own reader names the bad line.
-    if (text.contains("[Ambient]") && text.contains("[Emission]"))
+    if (ownText.contains("[Ambient]") && ownText.contains("[Emission]"))
         return Format::OwnFile;
     return Format::None;
 }
@@ -46,12 +54,18 @@ std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
 
 } // namespace
 
-std::vector<ImportedMaterial> importMaterials(const QByteArray& text, const QString& source)
+std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const QString& source)
 {
-    if (text.size() > MaxMaterialFileSize)
+    if (ownText.size() > MaxMaterialFileSize)
         Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
+    const Format format = formatOf(ownText);
+    if (format == Format::OwnFile)
+        return one(parseMaterialText(ownText, source));
+    if (format == Format::OwnCode)
+        return one(*parseMaterialCodeComment(QString::fromUtf8(ownText.trimmed())));
+    const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
-    switch (formatOf(text)) {
+    switch (format) {
     case Format::OwnFile:
         return one(parseMaterialText(text, source));
     case Format::OwnCode:
@@ -63,8 +77,7 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& text, const QStr
         // The program's own exports carry their exact numbers in a comment.
         if (const auto numbers = Import::leadingNumbersComment(all, source))
             return one(*numbers);
-        return formatOf(text) == Format::ThreeCode ? Import::readThreeCode(all, source)
-                                                   : Import::readCSource(all, source);
+        return format == Format::ThreeCode ? Import::readThreeCode(all, source) : Import::readCSource(all, source);
     case Format::Mtl:
         return Import::readMtl(all, source);
     case Format::None:

@@ -95,6 +95,10 @@ TEST(MaterialImport, CSourceAsTutorialsWriteIt)
          "glMaterialiv(GL_FRONT, GL_SPECULAR, &white[0]);\n"
          "glMateriali(GL_FRONT, GL_SHININESS, 100);\n",
          "51 51 51 255 / 204 204 204 255 / 255 128 0 255 / 100 / 0 0 0 255"},
+        {"a named number for glMaterialf", "GLfloat shine = 12.0f;\nglMaterialf(GL_FRONT, GL_SHININESS, shine);\n",
+         "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 12 / 0 0 0 255"},
+        {"a named number for glMaterialfv", "GLint shine = 20;\nglMaterialiv(GL_FRONT, GL_SHININESS, &shine);\n",
+         "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 20 / 0 0 0 255"},
         {"GLSL constants",
          "const vec4 materialAmbient = vec4(0.2, 0.4, 0.6, 1.0);\n"
          "const vec4 materialEmission = vec4(0.0);\n"
@@ -153,6 +157,10 @@ TEST(MaterialImport, CSourceErrorsNameTheFirstBadLine)
          "Material file m: no material in it: every glMaterial call is for GL_BACK alone"},
         {"a comment never closed", "GLfloat c[] = {1, 1, 1, 1};\n/* glMaterialfv(GL_FRONT, GL_DIFFUSE, c);",
          "Material file m, line 2: a comment that is never closed starts here"},
+        {"a named number not declared", "glMaterialf(GL_FRONT, GL_SHININESS, shine);",
+         "Material file m, line 1: glMaterialf uses shine, which is not declared as a number in the text"},
+        {"a named number for an array", "GLfloat one = 1;\nglMaterialfv(GL_FRONT, GL_DIFFUSE, one);",
+         "Material file m, line 2: glMaterialfv uses one, a number where an array is expected"},
         {"a bad material comment", "// material: 1 2 3 / 4\nglMaterialf(GL_FRONT, GL_SHININESS, 5);",
          "Material file m, line 1: the material comment should hold five groups separated by \"/\""},
     };
@@ -186,6 +194,8 @@ TEST(MaterialImport, MtlAsExportersWriteIt)
         {"one value for all three, a halo, upper case, what is not set stays",
          "\tnewmtl plain\n\tKA 0.5\n\td -halo 0.5 # half\n",
          "128 128 128 255 / 204 204 204 128 / 0 0 0 255 / 0 / 0 0 0 255"},
+        {"a byte-order mark", "\xEF\xBB\xBFnewmtl a\nKs 1 1 1\n",
+         "51 51 51 255 / 204 204 204 255 / 255 255 255 255 / 0 / 0 0 0 255"},
         {"colours out of range", "newmtl hot\nKe 2 -1 0.5\n",
          "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 0 / 255 0 128 255", "Ke red 2->1; Ke green -1->0; "},
     });
