@@ -396,8 +396,11 @@ private:
                 return std::tolower(static_cast<unsigned char>(a)) == b;
             }))
             return false;
-        static const std::pair<std::string_view, Colour> Colours[] = {
-            {"Ambient", Ambient}, {"Diffuse", Diffuse}, {"Specular", Specular}, {"Emission", Emission}};
+        static const std::pair<std::string_view, Colour> Colours[] = {{"Ambient", Ambient},
+                                                                      {"Diffuse", Diffuse},
+                                                                      {"Specular", Specular},
+                                                                      {"Emission", Emission},
+                                                                      {"Emissive", Emission}};
         const QString what = text(name);
         if (type == "float" && endsWithNoCase(name, "Shininess")) {
             // A number, maybe signed and cast: a few tokens up to the ";".

@@ -83,7 +83,8 @@ std::vector<Token> tokenize(std::string_view text, const QString& source);
 // floats, with C's suffixes (f, F, l, L, u, U). Nothing when it is none.
 std::optional<double> numberValue(std::string_view token);
 
-// The readers. Each returns the materials or throws as importMaterials does.
+// The readers. Each returns the materials or throws as importMaterials does;
+// readThreeCode returns none for code that makes no three.js material.
 std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& source);
 std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QString& source);
 std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString& source);

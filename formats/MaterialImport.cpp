@@ -4,6 +4,7 @@
 #include "material/MaterialCode.h"
 #include "material/MaterialReader.h"
 
+#include <QJsonDocument>
 #include <QStringList>
 
 #include <stdexcept>
@@ -33,7 +34,8 @@ Format formatOf(const QByteArray& ownText)
         return Format::OwnCode;
     const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
-    if (Import::looksLikeThreeJson(all))
+    // Valid JSON first: a block of C code in braces starts with "{" too.
+    if (Import::looksLikeThreeJson(all) && QJsonDocument::fromJson(text).isObject())
         return Format::ThreeJson;
     if (Import::looksLikeThreeCode(all))
         return Format::ThreeCode;
@@ -41,6 +43,9 @@ Format formatOf(const QByteArray& ownText)
         return Format::CSource;
     if (Import::looksLikeMtl(all))
         return Format::Mtl;
+    // Broken JSON: its reader names the line.
+    if (Import::looksLikeThreeJson(all))
+        return Format::ThreeJson;
     // A damaged material file: its own reader names the bad line.
     if (ownText.contains("[Ambient]") && ownText.contains("[Emission]"))
         return Format::OwnFile;
@@ -77,7 +82,18 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
         // The program's own exports carry their exact numbers in a comment.
         if (const auto numbers = Import::leadingNumbersComment(all, source))
             return one(*numbers);
-        return format == Format::ThreeCode ? Import::readThreeCode(all, source) : Import::readCSource(all, source);
+        if (format == Format::ThreeCode) {
+            if (auto materials = Import::readThreeCode(all, source); !materials.empty())
+                return materials;
+            // It only mentions three.js: C++ with a comment on it, or broken
+            // JSON of a material, whose reader names the line.
+            if (Import::looksLikeThreeJson(all) && !Import::looksLikeCSource(all))
+                return Import::readThreeJson(text, source);
+            if (!Import::looksLikeCSource(all))
+                Import::fail(source, QStringLiteral("no material in it: the code makes no three.js "
+                                                    "MeshPhongMaterial or MeshLambertMaterial"));
+        }
+        return Import::readCSource(all, source);
     case Format::Mtl:
         return Import::readMtl(all, source);
     case Format::None:

@@ -354,8 +354,7 @@ std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString
         ThreeMaterial m = CodeReader(tokens, source).read(i + 1, name.text == "MeshPhongMaterial");
         return {build(m)};
     }
-    fail(source,
-         QStringLiteral("no material in it: the code makes no three.js MeshPhongMaterial or MeshLambertMaterial"));
+    return {}; // the caller knows what else the text may be
 }
 
 } // namespace Import

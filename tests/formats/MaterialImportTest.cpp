@@ -99,6 +99,10 @@ TEST(MaterialImport, CSourceAsTutorialsWriteIt)
          "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 12 / 0 0 0 255"},
         {"a named number for glMaterialfv", "GLint shine = 20;\nglMaterialiv(GL_FRONT, GL_SHININESS, &shine);\n",
          "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 20 / 0 0 0 255"},
+        {"a block in braces that mentions three.js",
+         "{\n    // as MeshPhongMaterial does\n    GLfloat s[] = {1, 1, 1, 1};\n"
+         "    glMaterialfv(GL_FRONT, GL_SPECULAR, s);\n}\n",
+         "51 51 51 255 / 204 204 204 255 / 255 255 255 255 / 0 / 0 0 0 255"},
         {"GLSL constants",
          "const vec4 materialAmbient = vec4(0.2, 0.4, 0.6, 1.0);\n"
          "const vec4 materialEmission = vec4(0.0);\n"
@@ -273,6 +277,8 @@ TEST(MaterialImport, ThreeJsJsonAndCode)
         {"code of another material type", "\nconst m = new THREE.MeshStandardMaterial({ color: 0xff0000 });",
          "Material file m, line 2: only MeshPhongMaterial and MeshLambertMaterial are read, not "
          "\"MeshStandardMaterial\""},
+        {"code that makes no material", "// MeshPhongMaterial is not used here\nconst m = makeMaterial();",
+         "Material file m: no material in it: the code makes no three.js MeshPhongMaterial or MeshLambertMaterial"},
         {"code with a colour in a variable", "new THREE.MeshPhongMaterial({\n  color: tint,\n});",
          "Material file m, line 2: color should be a colour such as 0xffffff, not \"tint\""},
     };
