@@ -125,6 +125,11 @@ MaterialNumbers parseMaterialText(const QByteArray& text, const QString& source)
 
 MaterialNumbers readMaterialFile(const QString& path)
 {
+    return parseMaterialText(readMaterialFileBytes(path), QStringLiteral("Material file ") + path);
+}
+
+QByteArray readMaterialFileBytes(const QString& path)
+{
     QFile file;
     struct stat status {};
     QString reason;
@@ -134,5 +139,5 @@ MaterialNumbers readMaterialFile(const QString& path)
     const QByteArray bytes = status.st_size > MaxMaterialFileSize ? QByteArray() : file.read(MaxMaterialFileSize + 1);
     if (status.st_size > MaxMaterialFileSize || bytes.size() > MaxMaterialFileSize)
         cannotRead(path, QStringLiteral("it is larger than 64 KiB"));
-    return parseMaterialText(bytes, QStringLiteral("Material file ") + path);
+    return bytes;
 }

@@ -24,3 +24,7 @@ MaterialNumbers parseMaterialText(const QByteArray& text, const QString& source)
 // MaxMaterialFileSize bytes is read; the open never blocks, so a FIFO or a
 // device is refused at once. Errors name the file as "Material file <Path>".
 MaterialNumbers readMaterialFile(const QString& path);
+
+// The bytes of the file at Path, read under the same rules, for readers of
+// other formats (formats/MaterialImport.h).
+QByteArray readMaterialFileBytes(const QString& path);

@@ -17,7 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "material/ClipboardMaterial.h"
+#include "formats/MaterialImport.h"
 
 namespace {
 
@@ -62,12 +62,7 @@ TReply<xcb_selection_notify_event_t> waitForNotify(xcb_connection_t* connection,
 
 bool wouldPaste(const QString& text)
 {
-    try {
-        parseClipboardMaterial(text);
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return looksImportable(text.toUtf8());
 }
 
 } // namespace
@@ -120,16 +115,16 @@ ClipboardText readClipboardText(int timeoutMs)
     return {};
 }
 
-MaterialNumbers pastedMaterial(const ClipboardText& read)
+std::vector<ImportedMaterial> pastedMaterials(const ClipboardText& read)
 {
     switch (read.result) {
     case ClipboardText::Result::NoAnswer:
         throw std::runtime_error("The program that holds the clipboard did not answer");
     case ClipboardText::Result::Text:
-        return parseClipboardMaterial(read.text);
+        return importClipboardMaterials(read.text);
     default:
         // Nothing, or too much to be a material: said as for any other text.
-        return parseClipboardMaterial(QString());
+        return importClipboardMaterials(QString());
     }
 }
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
-#include "material/MaterialNumbers.h"
+#include <vector>
+
+#include "formats/MaterialImport.h"
 
 // Another program that owns the clipboard answers a request for its text
 // when it likes, or never; Qt's own clipboard waits up to 5 s per request on
@@ -33,7 +35,7 @@ struct ClipboardText {
 ClipboardText readClipboardText(int timeoutMs);
 
 // The material a paste takes from a read, or the error the paste reports.
-MaterialNumbers pastedMaterial(const ClipboardText& read);
+std::vector<ImportedMaterial> pastedMaterials(const ClipboardText& read);
 
 // What the view's menu and "Paste material" know of the clipboard.
 class ClipboardReader : public QObject {

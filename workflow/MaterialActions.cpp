@@ -25,6 +25,7 @@
 #include "view/GLView.h"
 #include "workflow/AccessibleNames.h"
 #include "workflow/ClipboardReader.h"
+#include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MouseTurning.h"
@@ -32,13 +33,13 @@
 
 namespace {
 
-// The one local .txt file of a drag, or nothing.
+// The one local regular file of a drag, or nothing: what it holds decides.
 QString DroppedMaterialFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
         return {};
     const QString path = Data->urls().first().toLocalFile();
-    return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? path : QString();
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 } // namespace
@@ -84,7 +85,7 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
             PasteAction->setEnabled(mayPaste);
     });
     connect(FClipboard, &ClipboardReader::textRead, this,
-            [this](const ClipboardText& read) { Run([&] { Apply(pastedMaterial(read), QStringLiteral("paste")); }); });
+            [this](const ClipboardText& read) { Run([&] { ApplyImported(pastedMaterials(read), QStringLiteral("paste")); }); });
     connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
@@ -101,7 +102,10 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
 
     LoadDialog = new TOpenDialog(Form);
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
-    LoadDialog->SetFilter(QStringLiteral("Text file (*.txt)|*.txt"));
+    LoadDialog->SetFilter(
+        QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
+                       "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
+                       "All files|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
     Form->setAcceptDrops(true);
@@ -201,13 +205,27 @@ void TMaterialActions::Apply(const MaterialNumbers& Numbers, const QString& Text
     Undo->Change(StateWithNumbers(*FForm, Numbers), Text);
 }
 
+void TMaterialActions::ApplyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
+{
+    const ImportedMaterial* chosen = chooseMaterial(FForm, Materials);
+    if (Materials.size() > 1)
+        ReleaseKeys(); // the choice had the keyboard
+    if (!chosen)
+        return;
+    Apply(chosen->numbers, Text);
+    if (!chosen->clamped.empty()) {
+        showClampedValues(FForm, chosen->clamped);
+        ReleaseKeys();
+    }
+}
+
 void TMaterialActions::LoadFile(const QString& Path)
 {
     // Read and checked whole before any slider moves.
-    const MaterialNumbers numbers = readMaterialFile(Path);
+    const auto materials = importMaterials(readMaterialFileBytes(Path), QStringLiteral("Material file ") + Path);
     FLastLoaded = QFileInfo(Path).absoluteFilePath();
     FSavesAtLoad = FForm->SaveDialog1->Confirmed();
-    Apply(numbers, QStringLiteral("load"));
+    ApplyImported(materials, QStringLiteral("load"));
 }
 
 void TMaterialActions::LoadClick()
@@ -230,7 +248,7 @@ void TMaterialActions::PasteClick()
 {
     // Our own text is at hand; another program's comes later (textRead).
     if (const std::optional<QString> own = FClipboard->ownText())
-        Apply(parseClipboardMaterial(*own), QStringLiteral("paste"));
+        ApplyImported(importClipboardMaterials(*own), QStringLiteral("paste"));
     else
         FClipboard->readForPaste();
 }

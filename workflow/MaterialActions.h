@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "formats/MaterialImport.h"
 #include "material/MaterialNumbers.h"
 
 class ClipboardReader;
@@ -59,6 +60,9 @@ private:
     void Run(const std::function<void()>& Action);
     void BuildPresets();
     void Apply(const MaterialNumbers& Numbers, const QString& Text);
+    // Applies the one of Materials the user takes (asked only when there are
+    // several), then says which values were clamped.
+    void ApplyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
     void LoadClick();
     void CopyClick();
     void PasteClick();

@@ -123,7 +123,7 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
         EXPECT_EQ(read.result, c.result);
         EXPECT_EQ(read.text, c.text);
         try {
-            pastedMaterial(read);
+            pastedMaterials(read);
             EXPECT_TRUE(c.pasteError.isEmpty()) << "pasted";
         } catch (const std::exception& e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(c.pasteError) && !c.pasteError.isEmpty()) << e.what();

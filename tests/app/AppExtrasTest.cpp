@@ -167,7 +167,7 @@ TEST_F(AppExtras, LoadThroughItsDialogRoundTripsTheFile)
                        TypeAndAccept(d, path);
                    });
     EXPECT_EQ(title, QStringLiteral("Load material parameters"));
-    EXPECT_EQ(filters, QStringList({"Text file (*.txt)"}));
+    EXPECT_EQ(filters.value(0), QStringLiteral("Text file (*.txt)"));
     EXPECT_EQ(start, saved);
     EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
     ExpectNoTurningKeyDown("after the load dialog");
@@ -287,8 +287,8 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
     Start();
     const QString path = folder.filePath("dropped.txt");
     WriteFile(path, BrassFile);
-    const QString picture = folder.filePath("picture.png");
-    WriteFile(picture, BrassFile);
+    const QString notAFile = folder.filePath("folder.txt");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.txt"));
 
     auto drop = [&](const QString& file, QObject* target) {
         QMimeData data;
@@ -300,7 +300,7 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
         QCoreApplication::sendEvent(target, &dropped);
         return enter.isAccepted();
     };
-    EXPECT_FALSE(drop(picture, form.get())); // not a material file: refused at the door
+    EXPECT_FALSE(drop(notAFile, form.get())); // not a regular file: refused at the door
     EXPECT_EQ(Exported(), StartFile);
     EXPECT_TRUE(drop(path, form.get()));
     EXPECT_EQ(Exported(), BrassFile);

@@ -1,0 +1,472 @@
+// C and C++ source that sets a material the classic way: float arrays
+// declared with a name and initialised with numbers, and the glMaterial*
+// calls that use them or literal values; also the GLSL constants of a shader
+// ("const vec4 materialAmbient = vec4(...)"). Only what the calls do for the
+// front faces counts; the last call for a parameter wins, as in GL. Comments
+// and all other code are skipped.
+//
+// glMaterialiv and glMateriali take integers as GL does: a colour component i
+// becomes (2i + 1) / (2^32 - 1), so the largest int is 1.0 and 0 is nearly 0;
+// the shininess is taken as is.
+
+#include "formats/ImportSupport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <map>
+
+namespace Import {
+
+namespace {
+
+struct ArrayDeclaration {
+    std::size_t at; // token index of the name
+    int line;
+    std::vector<double> values;
+    bool numbers = true; // false: the initialiser holds more than numbers
+    bool scalar = false; // "GLfloat shine = 50.0;"
+};
+
+using Range = std::pair<std::size_t, std::size_t>; // tokens [first, last)
+
+enum class Parameter { Ambient, Diffuse, Specular, Emission, Shininess, AmbientAndDiffuse, Skipped };
+
+std::optional<Parameter> parameterOf(std::string_view name)
+{
+    static const std::pair<std::string_view, Parameter> Names[] = {
+        {"GL_AMBIENT", Parameter::Ambient},       {"GL_DIFFUSE", Parameter::Diffuse},
+        {"GL_SPECULAR", Parameter::Specular},     {"GL_EMISSION", Parameter::Emission},
+        {"GL_SHININESS", Parameter::Shininess},   {"GL_AMBIENT_AND_DIFFUSE", Parameter::AmbientAndDiffuse},
+        {"GL_COLOR_INDEXES", Parameter::Skipped}, // colour-index mode only
+    };
+    for (const auto& [text, parameter] : Names)
+        if (name == text)
+            return parameter;
+    return std::nullopt;
+}
+
+QString text(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix)
+{
+    return s.size() >= suffix.size() &&
+           std::equal(suffix.begin(), suffix.end(), s.end() - std::ptrdiff_t(suffix.size()), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+class Reader {
+public:
+    Reader(std::string_view text, const QString& source) : t(tokenize(text, source)), source(source) {}
+
+    ImportedMaterial read()
+    {
+        matchBrackets();
+        collectArrays();
+        bool found = false;
+        bool applied = false;
+        for (i = 0; i < t.size(); ++i) {
+            const Token& name = t[i];
+            if (name.kind == Token::Identifier && next("(") &&
+                (name.text == "glMaterialf" || name.text == "glMateriali" || name.text == "glMaterialfv" ||
+                 name.text == "glMaterialiv")) {
+                found = true;
+                applied |= call(name);
+            } else if (shaderConstant(i)) {
+                found = applied = true;
+            }
+        }
+        if (!found)
+            fail(source, QStringLiteral("no material in it: no glMaterial call and no GLSL material constant"));
+        if (!applied)
+            fail(source, QStringLiteral("no material in it: every glMaterial call is for GL_BACK alone"));
+        return builder.finish({});
+    }
+
+private:
+    bool punct(std::size_t k, std::string_view p) const
+    {
+        return k < t.size() && t[k].kind == Token::Punct && t[k].text == p;
+    }
+    bool next(std::string_view p) const { return punct(i + 1, p); }
+
+    // The token after the bracket that closes the one at k; npos when k is
+    // not an opening bracket or it is never closed.
+    std::size_t closing(std::size_t k) const { return k < after.size() ? after[k] : std::string_view::npos; }
+
+    // Every bracket's partner in one pass, so that no look-up rescans the text.
+    void matchBrackets()
+    {
+        after.assign(t.size(), std::string_view::npos);
+        std::vector<std::size_t> open;
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            if (t[k].kind != Token::Punct)
+                continue;
+            const char c = t[k].text[0];
+            if (c == '(' || c == '[' || c == '{') {
+                open.push_back(k);
+            } else if ((c == ')' || c == ']' || c == '}') && !open.empty()) {
+                after[open.back()] = k + 1;
+                open.pop_back();
+            }
+        }
+    }
+
+    // "(GLfloat)", "(const float)": casts before a number.
+    std::size_t skipCasts(std::size_t k, std::size_t end) const
+    {
+        while (punct(k, "(")) {
+            std::size_t m = k + 1;
+            while (m < end && t[m].kind == Token::Identifier)
+                ++m;
+            if (m == k + 1 || !punct(m, ")"))
+                break;
+            k = m + 1;
+        }
+        return k;
+    }
+
+    // A signed number literal that fills [k, end) exactly, casts allowed.
+    std::optional<double> scalar(std::size_t k, std::size_t end) const
+    {
+        k = skipCasts(k, end);
+        double sign = 1;
+        while (k < end && (punct(k, "-") || punct(k, "+")))
+            sign *= t[k++].text == "-" ? -1 : 1;
+        if (k + 1 != end || t[k].kind != Token::Number)
+            return std::nullopt;
+        const auto value = numberValue(t[k].text);
+        return value ? std::optional<double>(sign * *value) : std::nullopt;
+    }
+
+    // The numbers of "{ a, b, c }" starting at the brace k; nothing when it
+    // holds anything else or is never closed.
+    std::optional<std::vector<double>> initialiser(std::size_t k) const
+    {
+        if (closing(k) == std::string_view::npos)
+            return std::nullopt;
+        const std::size_t end = closing(k) - 1; // the closing brace
+        std::vector<double> values;
+        std::size_t from = k + 1;
+        for (std::size_t m = from; m <= end; ++m) {
+            if (m < end && !punct(m, ","))
+                continue;
+            if (m == from && m == end)
+                break; // empty braces, or nothing after a last comma
+            const auto value = scalar(from, m);
+            if (!value)
+                return std::nullopt;
+            values.push_back(*value);
+            from = m + 1;
+        }
+        return values;
+    }
+
+    // "GLfloat shine = 50.0;": a named number, for glMaterialf or &shine.
+    void collectScalar(std::size_t k)
+    {
+        static const std::string_view Types[] = {"float", "GLfloat", "double", "GLdouble", "int", "GLint"};
+        if (std::find(std::begin(Types), std::end(Types), t[k].text) == std::end(Types) || k + 3 >= t.size() ||
+            t[k + 1].kind != Token::Identifier || !punct(k + 2, "="))
+            return;
+        std::size_t end = k + 3;
+        while (end < t.size() && end < k + 12 && !punct(end, ";") && !punct(end, ","))
+            ++end;
+        if (const auto value = scalar(k + 3, end))
+            arrays[t[k + 1].text].push_back({k + 1, t[k + 1].line, {*value}, true, true});
+    }
+
+    // name [size] = { numbers }; also without "=" (C++ brace initialisation).
+    void collectArrays()
+    {
+        for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+            if (t[k].kind == Token::Identifier)
+                collectScalar(k);
+            if (t[k].kind != Token::Identifier || !punct(k + 1, "["))
+                continue;
+            const std::size_t afterSize = closing(k + 1);
+            if (afterSize == std::string_view::npos)
+                continue;
+            std::optional<std::size_t> size;
+            if (afterSize == k + 4 && t[k + 2].kind == Token::Number)
+                if (const auto n = numberValue(t[k + 2].text); n && *n <= 4096)
+                    size = std::size_t(*n);
+            std::size_t brace = afterSize;
+            if (punct(brace, "="))
+                ++brace;
+            if (!punct(brace, "{"))
+                continue; // a use such as mat[0] = 1, or no initialiser
+            ArrayDeclaration declaration{k, t[k].line, {}, true};
+            if (punct(afterSize, "[")) {
+                declaration.numbers = false; // two dimensions
+            } else if (const auto values = initialiser(brace)) {
+                declaration.values = *values;
+                // The elements not given are zero.
+                if (size && declaration.values.size() < *size)
+                    declaration.values.resize(*size, 0.0);
+            } else {
+                declaration.numbers = false;
+            }
+            arrays[t[k].text].push_back(std::move(declaration));
+        }
+    }
+
+    // The last declaration of Name before the call, else the first after it.
+    const ArrayDeclaration* declaration(std::string_view name, std::size_t at) const
+    {
+        const auto found = arrays.find(name);
+        if (found == arrays.end())
+            return nullptr;
+        const ArrayDeclaration* best = &found->second.front();
+        for (const ArrayDeclaration& d : found->second)
+            if (d.at < at)
+                best = &d;
+        return best;
+    }
+
+    QString tokensText(const Range& r) const
+    {
+        QString s;
+        for (std::size_t k = r.first; k < r.second && s.size() < 60; ++k)
+            s += text(t[k].text);
+        return s;
+    }
+
+    // One glMaterial call at i; whether it set the front faces.
+    bool call(const Token& name)
+    {
+        const QString function = text(name.text);
+        const std::size_t open = i + 1;
+        const std::size_t end = closing(open);
+        if (end == std::string_view::npos)
+            fail(source, name.line, function + QStringLiteral(": the call is not closed by \")\""));
+        std::vector<Range> args;
+        std::size_t from = open + 1;
+        int depth = 0;
+        for (std::size_t k = open + 1; k < end - 1; ++k) {
+            if (t[k].kind == Token::Punct) {
+                const char c = t[k].text[0];
+                depth += (c == '(' || c == '[' || c == '{') - (c == ')' || c == ']' || c == '}');
+                if (depth == 0 && c == ',') {
+                    args.emplace_back(from, k);
+                    from = k + 1;
+                }
+            }
+        }
+        args.emplace_back(from, end - 1);
+        i = end - 1;
+        if (args.size() != 3)
+            fail(source, name.line, function + QStringLiteral(" takes three arguments, not %1").arg(args.size()));
+
+        const auto single = [&](const Range& r) -> std::string_view {
+            return r.second == r.first + 1 && t[r.first].kind == Token::Identifier ? t[r.first].text
+                                                                                   : std::string_view();
+        };
+        const std::string_view face = single(args[0]);
+        if (face == "GL_BACK")
+            return false;
+        if (face != "GL_FRONT" && face != "GL_FRONT_AND_BACK")
+            fail(source, name.line,
+                 function + QStringLiteral(": the face should be GL_FRONT, GL_FRONT_AND_BACK or GL_BACK, not \"") +
+                     tokensText(args[0]) + QLatin1Char('"'));
+        const std::string_view pname = single(args[1]);
+        const auto parameter = parameterOf(pname);
+        if (!parameter)
+            fail(source, name.line,
+                 function + QStringLiteral(": \"") + tokensText(args[1]) +
+                     QStringLiteral("\" is not a material parameter"));
+        if (*parameter == Parameter::Skipped)
+            return true;
+        const QString what = text(pname);
+        const bool integers = name.text.substr(10, 1) == "i";
+        const bool vector = name.text.size() == 12;
+
+        std::vector<double> values;
+        if (!vector) {
+            if (*parameter != Parameter::Shininess)
+                fail(source, name.line, function + QStringLiteral(" sets only GL_SHININESS, not ") + what);
+            std::optional<double> value = scalar(args[2].first, args[2].second);
+            const std::string_view variable = single(args[2]);
+            if (!value && !variable.empty()) {
+                const ArrayDeclaration* d = declaration(variable, args[2].first);
+                if (!d || !d->scalar)
+                    fail(source, name.line,
+                         function + QStringLiteral(" uses %1, which is not declared as a number in the text")
+                                        .arg(text(variable)));
+                value = d->values.front();
+            }
+            if (!value)
+                fail(source, name.line,
+                     function + QStringLiteral(": a number is expected, not \"") + tokensText(args[2]) +
+                         QLatin1Char('"'));
+            values.push_back(*value);
+        } else {
+            values = arrayArgument(function, name.line, args[2]);
+        }
+
+        const std::size_t needed = *parameter == Parameter::Shininess ? 1 : 4;
+        if (values.size() < needed)
+            fail(source, name.line,
+                 function +
+                     QStringLiteral(": %1 takes %2 values, the array has %3").arg(what).arg(needed).arg(values.size()));
+        if (integers)
+            for (double& v : values)
+                v = std::trunc(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+        if (*parameter == Parameter::Shininess) {
+            builder.setShininess(values[0], what);
+            return true;
+        }
+        if (integers)
+            for (double& v : values)
+                v = (2.0 * v + 1.0) / 4294967295.0;
+        const auto set = [&](Colour colour) {
+            for (int c = 0; c < 4; ++c)
+                builder.setComponent(colour, c, values[std::size_t(c)], what);
+        };
+        switch (*parameter) {
+        case Parameter::Ambient:
+            set(Ambient);
+            break;
+        case Parameter::Diffuse:
+            set(Diffuse);
+            break;
+        case Parameter::Specular:
+            set(Specular);
+            break;
+        case Parameter::Emission:
+            set(Emission);
+            break;
+        default:
+            set(Ambient);
+            set(Diffuse);
+            break;
+        }
+        return true;
+    }
+
+    // A named array, "&name[0]", or a compound literal "(GLfloat[]){...}".
+    std::vector<double> arrayArgument(const QString& function, int line, const Range& r)
+    {
+        std::size_t k = r.first;
+        if (punct(k, "(") && punct(closing(k), "{") && closing(closing(k)) == r.second) {
+            if (const auto values = initialiser(closing(k)))
+                return *values;
+            fail(source, line, function + QStringLiteral(": the array holds more than numbers"));
+        }
+        const bool address = punct(k, "&");
+        if (address)
+            ++k;
+        const bool name = k < r.second && t[k].kind == Token::Identifier;
+        // name, &name or &name[0]
+        const bool whole = name && (r.second == k + 1 || (address && r.second == k + 4 && punct(k + 1, "[") &&
+                                                          t[k + 2].text == "0" && punct(k + 3, "]")));
+        if (!whole)
+            fail(source, line,
+                 function + QStringLiteral(": an array's name is expected, not \"") + tokensText(r) + QLatin1Char('"'));
+        const ArrayDeclaration* d = declaration(t[k].text, k);
+        if (!d)
+            fail(source, line,
+                 function + QStringLiteral(" uses %1, which is not declared in the text").arg(text(t[k].text)));
+        if (d->scalar && !address)
+            fail(source, line,
+                 function + QStringLiteral(" uses %1, a number where an array is expected").arg(text(t[k].text)));
+        if (!d->numbers)
+            fail(source, line,
+                 function + QStringLiteral(" uses %1, whose declaration on line %2 holds more than numbers")
+                                .arg(text(t[k].text))
+                                .arg(d->line));
+        return d->values;
+    }
+
+    // "const vec4 materialAmbient = vec4(0.2, 0.2, 0.2, 1.0);" or
+    // "const float materialShininess = 0.0;" at k (the type).
+    bool shaderConstant(std::size_t k)
+    {
+        if (t[k].kind != Token::Identifier || k + 3 >= t.size() || t[k + 1].kind != Token::Identifier ||
+            !punct(k + 2, "="))
+            return false;
+        const std::string_view type = t[k].text;
+        const std::string_view name = t[k + 1].text;
+        if (name.size() <= 8 || !std::equal(name.begin(), name.begin() + 8, "material", [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return false;
+        static const std::pair<std::string_view, Colour> Colours[] = {{"Ambient", Ambient},
+                                                                      {"Diffuse", Diffuse},
+                                                                      {"Specular", Specular},
+                                                                      {"Emission", Emission},
+                                                                      {"Emissive", Emission}};
+        const QString what = text(name);
+        if (type == "float" && endsWithNoCase(name, "Shininess")) {
+            // A number, maybe signed and cast: a few tokens up to the ";".
+            std::size_t end = k + 3;
+            while (end < t.size() && end < k + 12 && !punct(end, ";"))
+                ++end;
+            const auto value = scalar(k + 3, end);
+            if (!value)
+                fail(source, t[k].line, what + QStringLiteral(": a number is expected"));
+            builder.setShininess(*value, what);
+            return true;
+        }
+        if (type != "vec4")
+            return false;
+        for (const auto& [suffix, colour] : Colours) {
+            if (!endsWithNoCase(name, suffix))
+                continue;
+            if (!(k + 4 < t.size() && t[k + 3].text == "vec4" && punct(k + 4, "(")))
+                fail(source, t[k].line, what + QStringLiteral(": vec4(red, green, blue, alpha) is expected"));
+            const std::size_t end = closing(k + 4);
+            if (end == std::string_view::npos)
+                fail(source, t[k].line, what + QStringLiteral(": vec4( is not closed"));
+            std::vector<double> values;
+            std::size_t from = k + 5;
+            for (std::size_t m = from; m < end; ++m) {
+                if (!punct(m, ",") && m + 1 != end)
+                    continue;
+                const auto value = scalar(from, m);
+                if (!value)
+                    fail(source, t[k].line, what + QStringLiteral(": vec4 of numbers is expected"));
+                values.push_back(*value);
+                from = m + 1;
+            }
+            if (values.size() == 1)
+                values.resize(4, values[0]);
+            if (values.size() != 4)
+                fail(source, t[k].line, what + QStringLiteral(": vec4 takes one or four numbers"));
+            for (int c = 0; c < 4; ++c)
+                builder.setComponent(colour, c, values[std::size_t(c)], what);
+            return true;
+        }
+        return false;
+    }
+
+    std::vector<Token> t;
+    std::vector<std::size_t> after; // see closing()
+    const QString& source;
+    std::map<std::string_view, std::vector<ArrayDeclaration>> arrays;
+    MaterialBuilder builder;
+    std::size_t i = 0;
+};
+
+} // namespace
+
+bool looksLikeCSource(std::string_view text)
+{
+    if (text.find("glMaterial") != std::string_view::npos)
+        return true;
+    const std::size_t vec4 = text.find("vec4");
+    return vec4 != std::string_view::npos && (text.find("material", vec4) != std::string_view::npos ||
+                                              text.find("Material", vec4) != std::string_view::npos);
+}
+
+std::vector<ImportedMaterial> readCSource(std::string_view text, const QString& source)
+{
+    return {Reader(text, source).read()};
+}
+
+} // namespace Import

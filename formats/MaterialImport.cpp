@@ -1,0 +1,133 @@
+#include "formats/MaterialImport.h"
+
+#include "formats/ImportSupport.h"
+#include "material/MaterialCode.h"
+#include "material/MaterialReader.h"
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <stdexcept>
+
+namespace {
+
+enum class Format { None, OwnFile, OwnCode, ThreeJson, ThreeCode, CSource, Mtl };
+
+std::string_view view(const QByteArray& text)
+{
+    return {text.constData(), std::size_t(text.size())};
+}
+
+// Editors on some systems start UTF-8 text with a byte-order mark; other
+// programs' files may carry one, the program's own never do.
+QByteArray withoutBom(const QByteArray& text)
+{
+    return text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
+}
+
+Format formatOf(const QByteArray& ownText)
+{
+    const QByteArray start = ownText.left(200).trimmed();
+    if (start.startsWith("#This file contains values of"))
+        return Format::OwnFile;
+    if (start.startsWith(MaterialCodeCommentStart))
+        return Format::OwnCode;
+    const QByteArray text = withoutBom(ownText);
+    const std::string_view all = view(text);
+    // Valid JSON first: a block of C code in braces starts with "{" too.
+    if (Import::looksLikeThreeJson(all) && QJsonDocument::fromJson(text).isObject())
+        return Format::ThreeJson;
+    if (Import::looksLikeThreeCode(all))
+        return Format::ThreeCode;
+    if (Import::looksLikeCSource(all))
+        return Format::CSource;
+    if (Import::looksLikeMtl(all))
+        return Format::Mtl;
+    // Broken JSON: its reader names the line.
+    if (Import::looksLikeThreeJson(all))
+        return Format::ThreeJson;
+    // A damaged material file: its own reader names the bad line.
+    if (ownText.contains("[Ambient]") && ownText.contains("[Emission]"))
+        return Format::OwnFile;
+    return Format::None;
+}
+
+std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
+{
+    return {ImportedMaterial{{}, numbers, {}}};
+}
+
+} // namespace
+
+std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const QString& source)
+{
+    if (ownText.size() > MaxMaterialFileSize)
+        Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
+    const Format format = formatOf(ownText);
+    if (format == Format::OwnFile)
+        return one(parseMaterialText(ownText, source));
+    if (format == Format::OwnCode)
+        return one(*parseMaterialCodeComment(QString::fromUtf8(ownText.trimmed())));
+    const QByteArray text = withoutBom(ownText);
+    const std::string_view all = view(text);
+    switch (format) {
+    case Format::OwnFile:
+        return one(parseMaterialText(text, source));
+    case Format::OwnCode:
+        return one(*parseMaterialCodeComment(QString::fromUtf8(text.trimmed())));
+    case Format::ThreeJson:
+        return Import::readThreeJson(text, source);
+    case Format::ThreeCode:
+    case Format::CSource:
+        // The program's own exports carry their exact numbers in a comment.
+        if (const auto numbers = Import::leadingNumbersComment(all, source))
+            return one(*numbers);
+        if (format == Format::ThreeCode) {
+            if (auto materials = Import::readThreeCode(all, source); !materials.empty())
+                return materials;
+            // It only mentions three.js: C++ with a comment on it, or broken
+            // JSON of a material, whose reader names the line.
+            if (Import::looksLikeThreeJson(all) && !Import::looksLikeCSource(all))
+                return Import::readThreeJson(text, source);
+            if (!Import::looksLikeCSource(all))
+                Import::fail(source, QStringLiteral("no material in it: the code makes no three.js "
+                                                    "MeshPhongMaterial or MeshLambertMaterial"));
+        }
+        return Import::readCSource(all, source);
+    case Format::Mtl:
+        return Import::readMtl(all, source);
+    case Format::None:
+        break;
+    }
+    Import::fail(source,
+                 QStringLiteral("no material in it: it is neither a material file, nor copied OpenGL code, nor "
+                                "an MTL file, three.js JSON or code, nor C or GLSL source that sets a material"));
+}
+
+bool looksImportable(const QByteArray& text)
+{
+    return text.size() <= MaxMaterialFileSize && formatOf(text) != Format::None;
+}
+
+std::vector<ImportedMaterial> importClipboardMaterials(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (!looksImportable(bytes) && bytes.size() <= MaxMaterialFileSize)
+        throw std::runtime_error(
+            "The clipboard holds no material: neither the text of a material file nor code copied by \"Copy material "
+            "as OpenGL code\", nor an MTL file, three.js JSON or code, nor C or GLSL source that sets a material");
+    return importMaterials(bytes, QStringLiteral("The material text on the clipboard"));
+}
+
+QString clampedValuesText(const std::vector<ClampedValue>& clamped)
+{
+    QString text = QStringLiteral("Values outside the sliders' range were set to the nearest end:");
+    QStringList seen;
+    for (const ClampedValue& c : clamped) {
+        const QString line = QStringLiteral("%1: %2 \u2192 %3").arg(c.what).arg(c.from, 0, 'g', 6).arg(c.to, 0, 'g', 6);
+        // GL_AMBIENT_AND_DIFFUSE clamps two colours alike: said once.
+        if (!seen.contains(line))
+            seen << line;
+    }
+    return text + QLatin1Char('\n') + seen.join(QLatin1Char('\n'));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "material/MaterialNumbers.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// Reading a material from the formats materials live in elsewhere, beside the
+// program's own 23-line file and its copied OpenGL code: Wavefront MTL,
+// three.js (Material.toJSON() and `new THREE.MeshPhongMaterial({...})`), and
+// C or C++ source that sets a material with glMaterial*, or the GLSL
+// constants of a shader. Pure: no widgets, no GL.
+//
+// Every format maps onto the sliders the same way. A parameter the text does
+// not set keeps OpenGL's initial value (ambient 0.2 0.2 0.2 1, diffuse 0.8 0.8
+// 0.8 1, specular and emission 0 0 0 1, shininess 0), as in a fresh context.
+// A colour component v goes to the nearest slider step, round(v * 255), and
+// the shininess to round(s); a value outside the sliders' range (a colour
+// below 0 or above 1, a shininess below 0 or above 128) is clamped to it and
+// reported in ImportedMaterial::clamped.
+
+// A value the sliders could not hold, as the text gave it and as taken.
+struct ClampedValue {
+    QString what; // "Ns", "Kd red", "GL_SPECULAR blue", "shininess"
+    double from;
+    double to;
+
+    bool operator==(const ClampedValue&) const = default;
+};
+
+struct ImportedMaterial {
+    QString name; // the MTL newmtl name, the three.js name; empty otherwise
+    MaterialNumbers numbers;
+    std::vector<ClampedValue> clamped; // in the file's order of parameters
+};
+
+// Every material the text holds, in order; several only for MTL. The
+// program's own file and copied code are read by their own readers first;
+// then three.js JSON, three.js code, C/C++/GLSL source and MTL are tried.
+// Throws a std::runtime_error "<source>, line N: <what>" for the first bad
+// line, or "<source>: <what>", and returns nothing then: all or nothing.
+std::vector<ImportedMaterial> importMaterials(const QByteArray& text, const QString& source);
+
+// Whether importMaterials finds a format it reads in the text: the menu's
+// "Paste material" is enabled only then. The rest is checked when reading.
+bool looksImportable(const QByteArray& text);
+
+// What "Paste material" reads: importMaterials with the clipboard named as the
+// source, and "The clipboard holds no material: ..." for text in no format.
+std::vector<ImportedMaterial> importClipboardMaterials(const QString& text);
+
+// The message shown after a load that clamped: one line per value, "Ns: 900
+// -> 128", under a line that says why.
+QString clampedValuesText(const std::vector<ClampedValue>& clamped);
