@@ -107,9 +107,10 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     QStringList entries;
     for (QAction* a : actions().ContextMenu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
-    EXPECT_EQ(entries, QStringList({"Presets|", "-", "Load material parameters...|Ctrl+O",
-                                    "Copy material as OpenGL code|Ctrl+C", "Paste material|Ctrl+V",
-                                    "Save view as image...|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
+    EXPECT_EQ(entries, QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
+                                    "Save material parameters to file...|Ctrl+S", "Copy material as OpenGL code|Ctrl+C",
+                                    "Paste material|Ctrl+V", "Save view as image...|", "-", "Undo|Ctrl+Z",
+                                    "Redo|Ctrl+Shift+Z"}));
     EXPECT_EQ(actions().RedoAction->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_Y));
     actions().ContextMenu->hide();
 
