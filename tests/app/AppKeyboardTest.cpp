@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QUndoStack>
 
@@ -192,6 +193,12 @@ void TypeWholeMaterial(const std::vector<int>& Values)
         auto* spin = qobject_cast<QSpinBox*>(QApplication::focusWidget());
         ASSERT_NE(spin, nullptr) << "no value has the focus at step " << i;
         EXPECT_EQ(AccessibleName(spin), TabNames[i]);
+        // A screen reader finds its caption, the label whose buddy it is.
+        QStringList captions;
+        for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(spin)->relations(QAccessible::Label))
+            if (qobject_cast<QLabel*>(other->object()))
+                captions << other->text(QAccessible::Name);
+        EXPECT_EQ(captions.join("").toLower(), TabNames[i].section(' ', -1).toLower());
         KeyboardUse::TypeToActive(QString::number(Values[std::size_t(i)]));
         EXPECT_EQ(spin->value(), Values[std::size_t(i)]) << TabNames[i].toStdString();
         KeyboardUse::KeyToActive(Qt::Key_Tab);
@@ -463,7 +470,11 @@ TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
     MaterialValuesDialog* dialog = OpenedValues();
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(free.contains(dialog->frameGeometry())) << Text(dialog->frameGeometry()) << " on " << Text(free);
-    const QWidget* viewport = dialog->findChild<QScrollArea*>()->viewport();
+    const QScrollArea* scroll = dialog->findChild<QScrollArea*>();
+    // Too narrow for the groups side by side, they go one above the other:
+    // the values never scroll sideways.
+    EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+    const QWidget* viewport = scroll->viewport();
     for (int i = 0; i < TabNames.size(); ++i) {
         auto* spin = qobject_cast<QSpinBox*>(QApplication::focusWidget());
         ASSERT_NE(spin, nullptr);
