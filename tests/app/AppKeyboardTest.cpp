@@ -266,9 +266,14 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     Start();
     const QByteArray startMaterial = Bytes(form->Material);
     const int steps = actions().Undo->Stack()->count();
+    // W held as the dialog opens and let go in it, where the window's key
+    // handlers do not look: W comes up when the dialog closes.
+    QTest::keyPress(form->windowHandle(), Qt::Key_W);
     Key(Qt::Key_E, Qt::ControlModifier);
     MaterialValuesDialog* dialog = OpenedValues();
     ASSERT_NE(dialog, nullptr);
+    QTest::keyRelease(dialog->windowHandle(), Qt::Key_W);
+    EXPECT_TRUE(form->KeyDown[VK_W]);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Material values"));
     // It starts at what the labels show, ambient red selected: typing replaces it.
     EXPECT_EQ(dialog->spinBox(0)->value(), 52);
@@ -300,6 +305,7 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     KeyToActive(Qt::Key_Return);
     ExpectValuesClosed();
+    EXPECT_FALSE(form->KeyDown[VK_W]);
     EXPECT_EQ(Exported(), FileOf(Typed));
     EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
 
