@@ -42,8 +42,9 @@ std::unique_ptr<ValuesBeforeDialog> takeValuesBeforeDialog(TForm1& form, TMateri
     return std::make_unique<ValuesBeforeDialog>(ValuesBeforeDialog{ReadSliderState(form), form.Material});
 }
 
-// Sliders (masters first) and then the material itself: after a show that
-// ended early the material need not be what the sliders give.
+// Sliders (masters first), then the material itself, byte for byte: it need
+// not be what the sliders give (the constructor's values before the show has
+// set the sliders, for one).
 void putBack(TForm1& form, const ValuesBeforeDialog& values)
 {
     ApplySliderState(form, values.sliders);
