@@ -349,13 +349,15 @@ TEST_F(KeyboardUse, CancelEscapeAndCloseRestoreEverythingExactly)
     // apart from their groups, and a material as a show that ended early
     // leaves it (constructor values the sliders cannot hold).
     Key(Qt::Key_Menu);
-    OpenedMenu()->hide();
-    for (QAction* a : actions().PresetsMenu->actions())
-        if (a->text() == QStringLiteral("Brass"))
-            a->trigger();
-    form->TrackBar20->setFocus();
-    Key(Qt::Key_PageUp);
-    EXPECT_EQ(form->TrackBar20->Position(), 255 - 2);
+    OpenedMenu();
+    KeyToActive(Qt::Key_Down);
+    KeyToActive(Qt::Key_Right); // the presets, at "OpenGL defaults"
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PresetsMenu->isVisible(); }));
+    for (int i = 0; i < 7; ++i)
+        KeyToActive(Qt::Key_Down);
+    ASSERT_EQ(actions().PresetsMenu->activeAction()->text(), QStringLiteral("Brass"));
+    KeyToActive(Qt::Key_Return);
+    EXPECT_EQ(form->Label9->text(), QStringLiteral("84"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form->Material = TMaterial();
