@@ -207,7 +207,13 @@ void TForm1::BindEvents()
 {
     OnShow = [this](QObject* Sender) { FormShow(Sender); };
     OnClose = [this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
-    OnKeyDown = [this](QObject* Sender, std::uint16_t& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
+    OnKeyDown = [this](QObject* Sender, std::uint16_t& Key, TShiftState Shift) {
+        const std::uint16_t seen = Key;
+        FormKeyDown(Sender, Key, Shift);
+        // The menu's keys (the Menu key, Ctrl+E, Ctrl+S) come after the key
+        // handler, so a shortcut never keeps a key from the rotation table.
+        Actions->keyPreviewed(seen, Shift);
+    };
     OnKeyUp = [this](QObject* Sender, std::uint16_t& Key, TShiftState Shift) { FormKeyUp(Sender, Key, Shift); };
 
     for (const TColourGroupRow& row : ColourGroupRows) {

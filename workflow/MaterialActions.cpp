@@ -1,13 +1,16 @@
 #include "workflow/MaterialActions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 #include <QWidget>
@@ -15,6 +18,7 @@
 
 #include "app/Unit1.h"
 #include "controls/Dispatch.h"
+#include "controls/TButton.h"
 #include "controls/TOpenDialog.h"
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
@@ -28,6 +32,7 @@
 #include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
+#include "workflow/MaterialValuesDialog.h"
 #include "workflow/MouseTurning.h"
 #include "workflow/ViewImage.h"
 
@@ -107,6 +112,15 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
                        "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
                        "All files|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
+
+    // Typed values beside the presets, the save button's entry beside loading.
+    valuesAction = addKeyboardEntry(QStringLiteral("Material values..."), QKeySequence(Qt::CTRL | Qt::Key_E),
+                                    ContextMenu->actions().value(1) /* the separator after the presets */,
+                                    &TMaterialActions::openValuesClick);
+    saveAction = addKeyboardEntry(QStringLiteral("Save material parameters to file..."),
+                                  QKeySequence(Qt::CTRL | Qt::Key_S), Exports->copyMenu->menuAction(),
+                                  &TMaterialActions::saveClick);
+    openValuesOnLabelDoubleClick(*Form, [this](int index) { openValues(index); });
 
     Form->setAcceptDrops(true);
     Form->installEventFilter(this);
@@ -274,4 +288,81 @@ void TMaterialActions::ReleaseKeys()
         std::uint16_t key = static_cast<std::uint16_t>(code);
         FForm->FormKeyUp(FForm, key, 0);
     }
+}
+
+// --- The keyboard's way in ---------------------------------------------------
+
+namespace {
+
+// Key codes as the key handlers get them.
+constexpr std::uint16_t MenuKeyCode = 0x5D;
+constexpr std::uint16_t F10KeyCode = 0x79;
+constexpr std::uint16_t EKeyCode = 'E';
+
+} // namespace
+
+QAction* TMaterialActions::addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
+                                            void (TMaterialActions::*handler)())
+{
+    auto* action = new QAction(text, FForm);
+    // The menu shows the keys, but the window does not take them as a
+    // shortcut: that would swallow the press before the key handlers see it
+    // (the S of Ctrl+S turns the scene like any S). keyPreviewed runs them.
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    ContextMenu->insertAction(before, action);
+    connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+    return action;
+}
+
+void TMaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
+{
+    std::function<void()> action;
+    if (key == MenuKeyCode || (key == F10KeyCode && shift == ssShift))
+        action = [this] { popupFromKeyboard(); };
+    else if (key == EKeyCode && shift == ssCtrl)
+        action = [this] { valuesAction->trigger(); };
+    else if (key == VK_S && shift == ssCtrl)
+        action = [this] { saveAction->trigger(); };
+    if (!action)
+        return;
+    // Once the key has reached the focused control too; and only while the
+    // window has the keyboard (a second press queued behind the first finds
+    // its dialog open).
+    QTimer::singleShot(0, this, [this, action] {
+        if (FForm->isActiveWindow() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            action();
+    });
+}
+
+void TMaterialActions::popupFromKeyboard()
+{
+    // At the pointer when it is over the view, else at the view's centre.
+    const QRect view(FForm->Panel3D->mapToGlobal(QPoint(0, 0)), FForm->Panel3D->size());
+    const QPoint pointer = QCursor::pos();
+    ContextMenu->popup(view.contains(pointer) ? pointer : view.center());
+}
+
+void TMaterialActions::openValuesClick()
+{
+    openValues(0);
+}
+
+void TMaterialActions::openValues(int selected)
+{
+    if (valuesDialog)
+        return;
+    valuesDialog = new MaterialValuesDialog(*FForm, *Undo);
+    valuesDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Keys let go while the dialog had the keyboard come up now.
+    connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
+    valuesDialog->fitToScreen();
+    valuesDialog->select(selected);
+    valuesDialog->show();
+}
+
+void TMaterialActions::saveClick()
+{
+    FForm->Button1Click(FForm->Button1);
+    ReleaseKeys();
 }

@@ -6,12 +6,14 @@
 
 #include <functional>
 
+#include "controls/KeyCodes.h"
 #include "formats/MaterialImport.h"
 #include "material/MaterialNumbers.h"
 
 class ClipboardReader;
 class QAction;
 class QMenu;
+class MaterialValuesDialog;
 class TForm1;
 class MaterialExportActions;
 class TMaterialUndo;
@@ -50,6 +52,19 @@ public:
     // The file a load reads, all or nothing, as one undo step.
     void LoadFile(const QString& Path);
 
+    // --- The keyboard's way in, and what a short window hides -------------
+    // "Material values..." (Ctrl+E) and "Save material parameters to
+    // file..." (Ctrl+S, the save button's handler). Their keys come through
+    // keyPreviewed, so the key handlers see them like every other key; the
+    // Menu key and Shift+F10 open the view's menu.
+    QAction* valuesAction = nullptr;
+    QAction* saveAction = nullptr;
+    QPointer<MaterialValuesDialog> valuesDialog;
+    // A key as the window's key-down handler got it.
+    void keyPreviewed(std::uint16_t key, TShiftState shift);
+    // Opens the values dialog with one value (numbered like the sliders) selected.
+    void openValues(int selected);
+
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -71,6 +86,11 @@ private:
     // Keys released while a dialog or the menu had the keyboard never reach
     // the key handlers; they get the key-up afterwards, so no key stays down.
     void ReleaseKeys();
+    QAction* addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
+                              void (TMaterialActions::*handler)());
+    void popupFromKeyboard();
+    void openValuesClick();
+    void saveClick();
 
     TForm1* FForm;
     QString FLastLoaded;
