@@ -62,7 +62,12 @@ TReply<xcb_selection_notify_event_t> waitForNotify(xcb_connection_t* connection,
 
 bool wouldPaste(const QString& text)
 {
-    return looksImportable(text.toUtf8());
+    // Only what would load: a text that merely looks like a format is not offered.
+    try {
+        return !importClipboardMaterials(text).empty();
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace

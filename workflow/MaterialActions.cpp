@@ -89,8 +89,9 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
         if (ContextMenu->isVisible())
             PasteAction->setEnabled(mayPaste);
     });
-    connect(FClipboard, &ClipboardReader::textRead, this,
-            [this](const ClipboardText& read) { Run([&] { ApplyImported(pastedMaterials(read), QStringLiteral("paste")); }); });
+    connect(FClipboard, &ClipboardReader::textRead, this, [this](const ClipboardText& read) {
+        Run([&] { ApplyImported(pastedMaterials(read), QStringLiteral("paste")); });
+    });
     connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
@@ -117,9 +118,9 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     valuesAction = addKeyboardEntry(QStringLiteral("Material values..."), QKeySequence(Qt::CTRL | Qt::Key_E),
                                     ContextMenu->actions().value(1) /* the separator after the presets */,
                                     &TMaterialActions::openValuesClick);
-    saveAction = addKeyboardEntry(QStringLiteral("Save material parameters to file..."),
-                                  QKeySequence(Qt::CTRL | Qt::Key_S), Exports->copyMenu->menuAction(),
-                                  &TMaterialActions::saveClick);
+    saveAction =
+        addKeyboardEntry(QStringLiteral("Save material parameters to file..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                         Exports->copyMenu->menuAction(), &TMaterialActions::saveClick);
     openValuesOnLabelDoubleClick(*Form, [this](int index) { openValues(index); });
 
     Form->setAcceptDrops(true);

@@ -218,5 +218,6 @@ TEST_F(AppExport, ExportReleasesHeldKeysAndReportsAFailedSave)
     // button's file is.
     const QString bad = folder.filePath("no-such-folder/material.h");
     WithFileDialog([&] { exports().exportAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
-    EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText("Cannot create file " + bad)}));
+    EXPECT_EQ(watcher->Texts,
+              QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
 }

@@ -445,7 +445,8 @@ TEST_F(KeyboardUse, CtrlSSavesThroughTheSaveDialogAndSReachesTheRotationTable)
     // The menu's entry runs the same: a failing save shows the save error.
     const QString bad = folder.filePath("no-such-folder/material.txt");
     WithFileDialog([&] { actions().saveAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
-    EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText("Cannot create file " + bad)}));
+    EXPECT_EQ(watcher->Texts,
+              QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
 }
 
 // On any screen, down to 1024 x 600 at a scale of 1.5: what the short
