@@ -192,7 +192,8 @@ MaterialNumbers parseNumbersComment(std::string_view body, const QString& source
     return numbers;
 }
 
-std::optional<MaterialNumbers> leadingNumbersComment(std::string_view text, const QString& source)
+std::optional<MaterialNumbers> leadingNumbersComment(std::string_view text, const QString& source,
+                                                     std::string_view mark)
 {
     int line = 0;
     while (!text.empty()) {
@@ -202,9 +203,9 @@ std::optional<MaterialNumbers> leadingNumbersComment(std::string_view text, cons
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (current.empty())
             continue;
-        if (current.substr(0, 2) != "//")
+        if (current.substr(0, mark.size()) != mark)
             return std::nullopt;
-        const std::string_view comment = trimmed(current.substr(2));
+        const std::string_view comment = trimmed(current.substr(mark.size()));
         constexpr std::string_view Start = "material:";
         if (comment.substr(0, Start.size()) == Start)
             return parseNumbersComment(comment.substr(Start.size()), source, line);

@@ -64,9 +64,10 @@ std::optional<double> parseDecimal(std::string_view text);
 // 0 0 0 255" comment after its "material:"; an error naming Line otherwise.
 MaterialNumbers parseNumbersComment(std::string_view body, const QString& source, int line);
 
-// Finds a "// material: ..." line among the comment lines that start the
-// text, and reads its numbers.
-std::optional<MaterialNumbers> leadingNumbersComment(std::string_view text, const QString& source);
+// Finds a "// material: ..." line (or one after Mark, "#" in MTL) among the
+// comment lines that start the text, and reads its numbers.
+std::optional<MaterialNumbers> leadingNumbersComment(std::string_view text, const QString& source,
+                                                     std::string_view mark = "//");
 
 struct Token {
     enum Kind { Identifier, Number, String, Punct } kind;

@@ -129,7 +129,10 @@ std::string materialThreeJsJson(const TMaterial& m, std::string_view uuid)
     text += "  \"emissive\": " + std::to_string(hexColour(m.Emission)) + ",\n";
     text += "  \"shininess\": " + std::to_string(m.Shininess) + ",\n";
     text += "  \"opacity\": " + decimal(opacity) + ",\n";
-    text += std::string("  \"transparent\": ") + (opacity < 1.0f ? "true" : "false") + "\n";
+    text += std::string("  \"transparent\": ") + (opacity < 1.0f ? "true" : "false") + ",\n";
+    // JSON has no comments: the sliders travel in userData, which three.js
+    // keeps with the material, so reading the file back gives every slider.
+    text += "  \"userData\": {\"material\": " + jsonString(materialNumbersText(materialNumbers(m))) + "}\n";
     text += "}\n";
     return text;
 }

@@ -94,8 +94,17 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
                                                     "MeshPhongMaterial or MeshLambertMaterial"));
         }
         return Import::readCSource(all, source);
-    case Format::Mtl:
-        return Import::readMtl(all, source);
+    case Format::Mtl: {
+        // Our own MTL carries every slider in its first line, also the alphas
+        // MTL has no statement for; read whole first, so a bad file still fails.
+        std::vector<ImportedMaterial> materials = Import::readMtl(all, source);
+        if (materials.size() == 1)
+            if (const auto numbers = Import::leadingNumbersComment(all, source, "#")) {
+                materials.front().numbers = *numbers;
+                materials.front().clamped.clear();
+            }
+        return materials;
+    }
     case Format::None:
         break;
     }

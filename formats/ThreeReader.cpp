@@ -324,7 +324,16 @@ std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QStrin
     if (!transparent.isUndefined() && !transparent.isBool())
         fail(source, QStringLiteral("\"transparent\" should be true or false"));
     m.transparent = transparent.toBool();
-    return {build(m)};
+    std::vector<ImportedMaterial> materials{build(m)};
+    // Our own export keeps every slider in userData, which three.js carries
+    // along untouched: the ambient and the alphas come back too.
+    const QJsonValue numbers = object.value(QLatin1String("userData")).toObject().value(QLatin1String("material"));
+    if (numbers.isString()) {
+        const QByteArray body = numbers.toString().toUtf8();
+        materials.front().numbers = parseNumbersComment(std::string_view(body.constData(), body.size()), source, 1);
+        materials.front().clamped.clear();
+    }
+    return materials;
 }
 
 bool looksLikeThreeCode(std::string_view text)

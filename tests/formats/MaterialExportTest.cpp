@@ -76,7 +76,8 @@ TEST(MaterialExport, TextsOfTheStartMaterial)
               "  \"emissive\": 0,\n"
               "  \"shininess\": 0,\n"
               "  \"opacity\": 1.0,\n"
-              "  \"transparent\": false\n"
+              "  \"transparent\": false,\n"
+              "  \"userData\": {\"material\": \"52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\"}\n"
               "}\n");
     EXPECT_EQ(materialCHeader(m),
               "/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255 */\n"
