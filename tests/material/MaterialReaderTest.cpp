@@ -37,7 +37,7 @@ MaterialNumbers expectedNumbers()
 std::string errorOf(const QByteArray& text)
 {
     try {
-        parseMaterialText(text, QStringLiteral("Material file /tmp/m.txt"));
+        readMaterialText(text, QStringLiteral("Material file /tmp/m.txt"));
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -87,7 +87,7 @@ TEST(MaterialText, AcceptsWhatTheExportWritesAndItsVariants)
             expected.colours[2] = 0;
         }
         EXPECT_EQ(errorOf(c.text), "<accepted>");
-        EXPECT_EQ(parseMaterialText(c.text, QStringLiteral("x")), expected);
+        EXPECT_EQ(readMaterialText(c.text, QStringLiteral("x")), expected);
     }
 }
 
