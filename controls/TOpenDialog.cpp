@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -17,6 +18,33 @@ QString standardFilePath(QStandardPaths::StandardLocation Location, const QStrin
         folder = QDir::homePath();
     return QDir(folder).absoluteFilePath(Name);
 }
+
+// Qt adds the default suffix to every typed name without a dot, also to one
+// that exists: "material" would become "material.txt". Opening adds the
+// extension only where the name as typed finds nothing.
+class TOpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    QString OpenExt; // for opening; empty when saving
+
+    void accept() override
+    {
+        const QStringList typed = selectedFiles();
+        if (!OpenExt.isEmpty() && typed.size() == 1 && !typed.first().isEmpty()) {
+            const QFileInfo info(typed.first());
+            const QString withExt = info.absoluteFilePath() + QLatin1Char('.') + OpenExt;
+            if (!info.exists() && QFileInfo(withExt).isFile()) {
+                // selectFile leaves a field that has the focus alone.
+                if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(withExt);
+                else
+                    selectFile(withExt);
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -48,8 +76,8 @@ QStringList TOpenDialog::NameFilters() const
 bool TOpenDialog::Execute()
 {
     if (!FDialog)
-        FDialog = new QFileDialog(FParent);
-    QFileDialog& dialog = *FDialog;
+        FDialog = new TOpenFileDialog(FParent);
+    auto& dialog = static_cast<TOpenFileDialog&>(*FDialog);
     dialog.setWindowTitle(FTitle);
     dialog.setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -57,9 +85,10 @@ bool TOpenDialog::Execute()
     const QStringList filters = NameFilters();
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
-    // QFileDialog adds the suffix itself, for its own dialog and the
-    // desktop's, to a name without a dot.
-    dialog.setDefaultSuffix(FDefaultExt);
+    // When saving, QFileDialog adds the suffix itself, for its own dialog
+    // and the desktop's, to a name without a dot.
+    dialog.setDefaultSuffix(FForSaving ? FDefaultExt : QString());
+    dialog.OpenExt = FForSaving ? QString() : FDefaultExt;
     if (!FFileName.isEmpty()) {
         const QFileInfo info(FFileName);
         dialog.setDirectory(info.absolutePath());

@@ -21,22 +21,23 @@
 #include "material/ClassicMaterials.h"
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
-#include "material/MaterialReader.h"
 #include "view/GLView.h"
 #include "workflow/AccessibleNames.h"
+#include "workflow/FileLoading.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MouseTurning.h"
 #include "workflow/ViewImage.h"
 
 namespace {
 
-// The one local .txt file of a drag, or nothing.
+// The one local regular file of a drag, or nothing. Its name does not matter: the
+// reader decides by its content, as for a file chosen in the dialog.
 QString DroppedMaterialFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
         return {};
     const QString path = Data->urls().first().toLocalFile();
-    return path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? path : QString();
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 } // namespace
@@ -88,8 +89,12 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
 
     LoadDialog = new TOpenDialog(Form);
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
-    LoadDialog->SetFilter(QStringLiteral("Text file (*.txt)|*.txt"));
+    LoadDialog->SetFilter(QStringLiteral("Text file (*.txt)|*.txt|All files (*)|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
+
+    FileLoading = new MaterialFileLoading(
+        Form, [this](const QString& Path, const QFuture<MaterialNumbers>& Read) { LoadRead(Path, Read); });
+    connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
 
     Form->setAcceptDrops(true);
     Form->installEventFilter(this);
@@ -160,6 +165,12 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched != FForm && Watched != GLWindow)
         return false;
     switch (Event->type()) {
+    case QEvent::Close:
+        // A read still under way is abandoned: nothing of it comes after the
+        // close, and the close does not wait for it.
+        if (Watched == FForm)
+            FileLoading->cancel();
+        return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(Event);
@@ -190,11 +201,19 @@ void TMaterialActions::Apply(const MaterialNumbers& Numbers, const QString& Text
 
 void TMaterialActions::LoadFile(const QString& Path)
 {
-    // Read and checked whole before any slider moves.
-    const MaterialNumbers numbers = readMaterialFile(Path);
-    FLastLoaded = QFileInfo(Path).absoluteFilePath();
-    FSavesAtLoad = FForm->SaveDialog1->Confirmed();
-    Apply(numbers, QStringLiteral("load"));
+    FileLoading->start(Path);
+}
+
+void TMaterialActions::LoadRead(const QString& Path, const QFuture<MaterialNumbers>& Read)
+{
+    Run([&] {
+        // Read and checked whole before any slider moves; result() throws
+        // the read's error.
+        const MaterialNumbers numbers = Read.result();
+        FLastLoaded = QFileInfo(Path).absoluteFilePath();
+        FSavesAtLoad = FForm->SaveDialog1->Confirmed();
+        Apply(numbers, QStringLiteral("load"));
+    });
 }
 
 void TMaterialActions::LoadClick()

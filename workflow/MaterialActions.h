@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,7 @@ class TMaterialUndo;
 class TMouseTurning;
 class TOpenDialog;
 class TSaveDialog;
+class MaterialFileLoading;
 
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
@@ -42,8 +44,14 @@ public:
     TSaveDialog* ImageDialog = nullptr;
     TOpenDialog* LoadDialog = nullptr;
 
-    // The file a load reads, all or nothing, as one undo step.
+    // Starts loading the file at Path (any name: its content decides). It is
+    // read on a worker thread while the window runs on; once it has been read
+    // and checked whole, it is applied as one undo step. A load already under
+    // way is cancelled. Errors come up as the window's errors.
     void LoadFile(const QString& Path);
+    // Reads the files of LoadFile; its progress dialog, and whether a read
+    // is under way.
+    MaterialFileLoading* FileLoading = nullptr;
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
@@ -56,6 +64,7 @@ private:
     void BuildPresets();
     void Apply(const MaterialNumbers& Numbers, const QString& Text);
     void LoadClick();
+    void LoadRead(const QString& Path, const QFuture<MaterialNumbers>& Read);
     void CopyClick();
     void PasteClick();
     void SaveImageClick();
