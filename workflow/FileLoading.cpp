@@ -33,6 +33,8 @@ MaterialFileLoading::MaterialFileLoading(QWidget* window, Finished finished)
     : QObject(window), window(window), finished(std::move(finished))
 {
     progressTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    progressTimer.setTimerType(Qt::PreciseTimer);
     progressTimer.setInterval(ProgressDelay);
     connect(&progressTimer, &QTimer::timeout, this, &MaterialFileLoading::showProgress);
 }

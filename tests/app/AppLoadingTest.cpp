@@ -1,0 +1,193 @@
+// Loading a material file that reads slowly, through the real window. The
+// test program runs with SlowReadShim preloaded: read() of a file whose name
+// holds "slow-read-<ms>-" takes that long, as on a slow network or FUSE
+// mount; a material file takes two reads (its bytes, then the end).
+
+#include "tests/app/AppFixture.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QThreadPool>
+#include <QUndoStack>
+
+#include "controls/TLabel.h"
+#include "view/GLView.h"
+#include "workflow/FileLoading.h"
+#include "workflow/MaterialActions.h"
+#include "workflow/MaterialUndo.h"
+#include "workflow/SliderState.h"
+
+#include <utime.h>
+
+namespace {
+
+const char* const BrassFile =
+    "#This file contains values off all material parameters\r\n[Ambient]\r\n84\r\n57\r\n7\r\n255\r\n"
+    "[Diffuse]\r\n199\r\n145\r\n29\r\n255\r\n[Specular]\r\n253\r\n240\r\n206\r\n255\r\n[Shininess]\r\n28\r\n"
+    "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
+
+const char* const OtherFile =
+    "#This file contains values off all material parameters\r\n[Ambient]\r\n1\r\n2\r\n3\r\n4\r\n"
+    "[Diffuse]\r\n5\r\n6\r\n7\r\n8\r\n[Specular]\r\n9\r\n10\r\n11\r\n12\r\n[Shininess]\r\n128\r\n"
+    "[Emission]\r\n13\r\n14\r\n15\r\n16\r\n";
+
+struct AppLoading : AppFixture {
+    TMaterialActions& actions() { return *form->Actions; }
+    MaterialFileLoading& loading() { return *form->Actions->FileLoading; }
+
+    // A material file whose every read takes Milliseconds (0: reads at once).
+    QString WriteFile(const QString& name, const QByteArray& bytes, int milliseconds = 0)
+    {
+        const QString path =
+            folder.filePath(milliseconds ? QStringLiteral("slow-read-%1-%2").arg(milliseconds).arg(name) : name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        // Written a while ago, so that the read need not wait for the file
+        // to settle: only the slow reads count.
+        const utimbuf old{1000000000, 1000000000};
+        EXPECT_EQ(::utime(QFile::encodeName(path).constData(), &old), 0);
+        return path;
+    }
+
+    // The progress dialog, once it is on screen.
+    QProgressDialog* VisibleProgress()
+    {
+        QProgressDialog* dialog = loading().progressDialog();
+        return dialog && dialog->isVisible() ? dialog : nullptr;
+    }
+
+    bool WaitForLoad(int timeout = 15000)
+    {
+        return QTest::qWaitFor([&] { return !loading().isRunning(); }, timeout);
+    }
+};
+
+} // namespace
+
+// A read of 2 x 1.5 s: the ticks go on drawing and the keys go on turning
+// meanwhile, the progress dialog comes after a second, and the file is
+// applied at the end as one step.
+TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
+{
+    Start();
+    const QString path = WriteFile("brass.txt", BrassFile, 1500);
+    const int steps = actions().Undo->Stack()->count();
+    QTest::keyPress(form->windowHandle(), Qt::Key_D);
+    const float rotation = form->RotationZ;
+    const QString label = form->Label17->text();
+    const unsigned long long frames = GLFramesPresented();
+    QElapsedTimer clock;
+    clock.start();
+
+    actions().LoadFile(path);
+    EXPECT_LT(clock.elapsed(), 500) << "LoadFile waited for the read";
+    EXPECT_TRUE(loading().isRunning());
+    QTest::qWait(800);
+    EXPECT_EQ(VisibleProgress(), nullptr) << "the dialog came before a second had passed";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 1000)) << "no progress dialog";
+    EXPECT_GE(clock.elapsed(), MaterialFileLoading::ProgressDelay.count());
+    QProgressDialog* dialog = VisibleProgress();
+    EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("slow-read-1500-brass.txt"))) << dialog->labelText().toStdString();
+    // It leaves the keyboard with the window: D still turns.
+    EXPECT_NE(QApplication::activeWindow(), dialog);
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(form->Label17->text(), label) << "applied before the read ended";
+
+    ASSERT_TRUE(WaitForLoad());
+    const qint64 took = clock.elapsed();
+    const unsigned long long drawn = GLFramesPresented() - frames;
+    QTest::keyRelease(form->windowHandle(), Qt::Key_D);
+    std::printf("slow load: %lld ms, %llu frames presented meanwhile, bodies turned %.0f degrees\n",
+                static_cast<long long>(took), drawn, double(form->RotationZ - rotation));
+    EXPECT_GE(took, 3000);
+    // A tick every 25 ms: about 120 frames in 3 s; a frozen window draws none.
+    EXPECT_GE(drawn, 60u);
+    EXPECT_GE(form->RotationZ - rotation, 60.0f);
+    EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
+    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(loading().progressDialog(), nullptr);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// Cancel in the progress dialog: the read is dropped, and nothing of it is
+// applied, not even when it ends later.
+TEST_F(AppLoading, CancelAppliesNothing)
+{
+    Start();
+    const QString path = WriteFile("brass.txt", BrassFile, 1500);
+    const TSliderState sliders = ReadSliderState(*form);
+    const int steps = actions().Undo->Stack()->count();
+    actions().LoadFile(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 3000));
+    QAbstractButton* cancel = VisibleProgress()->findChild<QAbstractButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(loading().isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() == nullptr; }, 1000));
+
+    QTest::qWait(3000); // the read itself ends meanwhile
+    EXPECT_EQ(ReadSliderState(*form), sliders);
+    EXPECT_EQ(actions().Undo->Stack()->count(), steps);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// A second load while one runs: the first is dropped, the second applied.
+TEST_F(AppLoading, SecondLoadCancelsTheFirst)
+{
+    Start();
+    const QString slow = WriteFile("brass.txt", BrassFile, 1500);
+    const QString quick = WriteFile("other.txt", OtherFile);
+    const int steps = actions().Undo->Stack()->count();
+    actions().LoadFile(slow);
+    QTest::qWait(300);
+    actions().LoadFile(quick);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(form->Label17->text(), QStringLiteral("5"));
+    const TSliderState other = ReadSliderState(*form);
+
+    QTest::qWait(3500); // past the end of the first read
+    EXPECT_EQ(ReadSliderState(*form), other);
+    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(loading().progressDialog(), nullptr);
+    EXPECT_EQ(watcher->Texts, QStringList());
+
+    // A slow one after a slow one: the later file wins.
+    actions().LoadFile(slow);
+    QTest::qWait(200);
+    actions().LoadFile(WriteFile("other-again.txt", OtherFile, 1000));
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(form->Label17->text(), QStringLiteral("5"));
+    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1) << "the same material again adds no step";
+}
+
+// Closing the window while a read hangs: the close does not wait for it,
+// nothing waits for it at exit, and when it ends at last its result goes
+// nowhere, also not into a window opened since.
+TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
+{
+    Start();
+    const QString path = WriteFile("brass.txt", BrassFile, 2000);
+    actions().LoadFile(path);
+    QTest::qWait(1200);
+    ASSERT_NE(VisibleProgress(), nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    form->close();
+    form.reset();
+    EXPECT_LT(clock.elapsed(), 500) << "the close waited for the read";
+    // Qt's global pool is waited for when the application ends; the read is
+    // not in it.
+    EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
+
+    QFile::remove(folder.filePath("Background.bmp"));
+    Start();
+    const TSliderState sliders = ReadSliderState(*form);
+    QTest::qWait(3500); // past the end of the read
+    EXPECT_EQ(ReadSliderState(*form), sliders);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
