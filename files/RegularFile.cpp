@@ -1,8 +1,8 @@
 #include "files/RegularFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <algorithm>
 #include <ctime>
 #include <exception>
 #include <thread>

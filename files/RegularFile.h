@@ -38,8 +38,7 @@ enum class GuardedRead {
 // given, is asked before every run.
 inline constexpr int ReadAttempts = 3;
 inline constexpr std::chrono::milliseconds FileSettleTime{50};
-GuardedRead readWhileUnchanged(QFile& file, const std::function<void()>& read,
-                               const std::function<bool()>& stop = {});
+GuardedRead readWhileUnchanged(QFile& file, const std::function<void()>& read, const std::function<bool()>& stop = {});
 
 // The text of errors for a file that kept changing.
 inline constexpr const char* ChangedWhileReadText = "it changed while it was read";

@@ -187,7 +187,8 @@ MaterialNumbers readCodeComment(const Lines& text, const QString& source)
             const QByteArray digits = item.toUtf8();
             int value = 0;
             if (!readNumber(digits, max, value))
-                fail(source, number, QStringLiteral("a number from 0 to %1 is expected, not %2").arg(max).arg(quoted(digits)));
+                fail(source, number,
+                     QStringLiteral("a number from 0 to %1 is expected, not %2").arg(max).arg(quoted(digits)));
             if (g == 3)
                 numbers.shininess = value;
             else

@@ -48,14 +48,13 @@ void MaterialFileLoading::start(const QString& readPath)
 {
     cancel();
     path = readPath;
-    QFuture<MaterialNumbers> future =
-        QtConcurrent::run(&readerPool(), [readPath](QPromise<MaterialNumbers>& promise) {
-            try {
-                promise.addResult(readMaterialFile(readPath, [&promise] { return promise.isCanceled(); }));
-            } catch (...) {
-                promise.setException(std::current_exception());
-            }
-        });
+    QFuture<MaterialNumbers> future = QtConcurrent::run(&readerPool(), [readPath](QPromise<MaterialNumbers>& promise) {
+        try {
+            promise.addResult(readMaterialFile(readPath, [&promise] { return promise.isCanceled(); }));
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
     watcher = new QFutureWatcher<MaterialNumbers>(this);
     auto* current = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, current] { done(current); });

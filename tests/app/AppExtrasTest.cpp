@@ -341,7 +341,8 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
     // A file that holds no material says so and changes nothing.
     EXPECT_TRUE(drop(picture, form.get()));
     ASSERT_EQ(watcher->Texts.size(), 1);
-    EXPECT_TRUE(watcher->Texts[0].startsWith("Material file " + picture + ", line 1: ")) << watcher->Texts[0].toStdString();
+    EXPECT_TRUE(watcher->Texts[0].startsWith("Material file " + picture + ", line 1: "))
+        << watcher->Texts[0].toStdString();
     EXPECT_EQ(Exported(), OtherFile);
 
     // Over the view, whose native window may get the drop itself.

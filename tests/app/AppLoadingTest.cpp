@@ -91,7 +91,8 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
     ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 1000)) << "no progress dialog";
     EXPECT_GE(clock.elapsed(), MaterialFileLoading::ProgressDelay.count());
     QProgressDialog* dialog = VisibleProgress();
-    EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("slow-read-1500-brass.txt"))) << dialog->labelText().toStdString();
+    EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("slow-read-1500-brass.txt")))
+        << dialog->labelText().toStdString();
     // It leaves the keyboard with the window: D still turns.
     EXPECT_NE(QApplication::activeWindow(), dialog);
     EXPECT_FALSE(dialog->isModal());

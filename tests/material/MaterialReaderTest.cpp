@@ -9,8 +9,8 @@
 #include "tests/support/InPlaceRewriter.h"
 
 #include <stdexcept>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -196,7 +196,8 @@ TEST(MaterialFile, RewrittenWhileReadLoadsOneOfItsVersionsOrIsRefused)
     const QString path = dir.filePath("rewritten");
     const QByteArray first = fileText();
     // The same length, other numbers in every group.
-    const QByteArray second = replaced(replaced(replaced(first, "\r\n84\r\n", "\r\n48\r\n"), "199", "100"), "254", "111");
+    const QByteArray second =
+        replaced(replaced(replaced(first, "\r\n84\r\n", "\r\n48\r\n"), "199", "100"), "254", "111");
     ASSERT_EQ(second.size(), first.size());
     MaterialNumbers secondNumbers = expectedNumbers();
     secondNumbers.colours[0] = 48;
@@ -209,7 +210,8 @@ TEST(MaterialFile, RewrittenWhileReadLoadsOneOfItsVersionsOrIsRefused)
 
     // Rewritten every 25 ms, a fifth of the time half old, half new: a file
     // that keeps changing. Whatever a load gives must have been in the file.
-    const std::string changing = "Material file " + path.toStdString() + " cannot be read: it changed while it was read";
+    const std::string changing =
+        "Material file " + path.toStdString() + " cannot be read: it changed while it was read";
     int refused = 0;
     {
         InPlaceRewriter writer(path, first, second, std::chrono::milliseconds(5), std::chrono::milliseconds(20));

@@ -1,7 +1,7 @@
+#include "material/MaterialText.h"
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "material/MaterialReader.h"
-#include "material/MaterialText.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,10 @@ TEST(LoadAndPaste, TakeTheSameTexts)
          "/*   material :  84 57  7 255 /199 145 29 255/ 253\t240 206 255 / 28 / 1 2 3 254   */\n",
          expectedNumbers(),
          {}},
-        {"comment without spaces", "/*material:84 57 7 255/199 145 29 255/253 240 206 255/28/1 2 3 254*/",
-         expectedNumbers(), {}},
+        {"comment without spaces",
+         "/*material:84 57 7 255/199 145 29 255/253 240 206 255/28/1 2 3 254*/",
+         expectedNumbers(),
+         {}},
         {"the comment alone, spaces around", "  " + Comment + "  ", expectedNumbers(), {}},
         // Refused alike, with the same message.
         {"comment with shininess 300", QByteArray(Comment).replace("/ 28 /", "/ 300 /"), std::nullopt,
@@ -107,8 +109,8 @@ TEST(LoadAndPaste, TakeTheSameTexts)
         file.write(c.text);
         file.close();
 
-        const Outcome loaded = outcomeOf([&] { return readMaterialFile(path); },
-                                         "Material file " + path.toStdString() + ", ");
+        const Outcome loaded =
+            outcomeOf([&] { return readMaterialFile(path); }, "Material file " + path.toStdString() + ", ");
         const QString clipboard = QString::fromUtf8(c.text);
         const Outcome pasted =
             outcomeOf([&] { return parseClipboardMaterial(clipboard); }, "The material text on the clipboard, ");
