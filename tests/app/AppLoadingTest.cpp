@@ -66,6 +66,26 @@ struct AppLoading : AppFixture {
     }
 };
 
+// The longest time the GUI thread went without turning its event loop, as
+// a 5 ms timer sees it: a frozen window shows as one long gap.
+class StallWatch {
+public:
+    StallWatch()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
+        clock.start();
+        timer.start();
+    }
+    qint64 Longest() const { return std::max(longest, clock.elapsed()); }
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 longest = 0;
+};
+
 } // namespace
 
 // A read of 2 x 1.5 s: the ticks go on drawing and the keys go on turning
@@ -80,6 +100,7 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
     const float rotation = form->RotationZ;
     const QString label = form->Label17->text();
     const unsigned long long frames = GLFramesPresented();
+    StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
 
@@ -102,8 +123,11 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
     const qint64 took = clock.elapsed();
     const unsigned long long drawn = GLFramesPresented() - frames;
     QTest::keyRelease(form->windowHandle(), Qt::Key_D);
-    std::printf("slow load: %lld ms, %llu frames presented meanwhile, bodies turned %.0f degrees\n",
-                static_cast<long long>(took), drawn, double(form->RotationZ - rotation));
+    std::printf(
+        "slow load: %lld ms, %llu frames presented meanwhile, bodies turned %.0f degrees, longest stall %lld ms\n",
+        static_cast<long long>(took), drawn, double(form->RotationZ - rotation),
+        static_cast<long long>(stalls.Longest()));
+    EXPECT_LT(stalls.Longest(), 1000) << "the window waited for the read";
     EXPECT_GE(took, 3000);
     // A tick every 25 ms: about 120 frames in 3 s; a frozen window draws none.
     EXPECT_GE(drawn, 60u);
@@ -190,5 +214,30 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
     const TSliderState sliders = ReadSliderState(*form);
     QTest::qWait(3500); // past the end of the read
     EXPECT_EQ(ReadSliderState(*form), sliders);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// The load dialog over a folder that holds a slow file: the list shows it
+// from its name alone, so the window does not wait for its first bytes.
+TEST_F(AppLoading, DialogOverASlowFileKeepsTheViewTurning)
+{
+    Start();
+    actions().LoadFile(WriteFile("other.txt", OtherFile)); // the dialog then starts in the folder
+    ASSERT_TRUE(WaitForLoad());
+    WriteFile("material", BrassFile, 1500); // no extension: only its content would tell its type
+    StallWatch stalls;
+    const unsigned long long frames = GLFramesPresented();
+    WithFileDialog([&] { actions().LoadAction->trigger(); },
+                   [&](QFileDialog& d) {
+                       // Typing a name lists the folder for the completion too.
+                       auto* edit = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                       ASSERT_NE(edit, nullptr);
+                       edit->setText(folder.filePath("ma"));
+                       QTest::qWait(2000);
+                       d.reject();
+                   });
+    std::printf("dialog over a slow file: %llu frames presented, longest stall %lld ms\n", GLFramesPresented() - frames,
+                static_cast<long long>(stalls.Longest()));
+    EXPECT_LT(stalls.Longest(), 1000) << "the window waited for the slow file";
     EXPECT_EQ(watcher->Texts, QStringList());
 }
