@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QProgressDialog>
 #include <QThreadPool>
 #include <QUndoStack>
@@ -240,4 +242,41 @@ TEST_F(AppLoading, DialogOverASlowFileKeepsTheViewTurning)
                 static_cast<long long>(stalls.Longest()));
     EXPECT_LT(stalls.Longest(), 1000) << "the window waited for the slow file";
     EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// The real program, closed while it reads a file that hangs (30 s a read):
+// it ends at once, with exit code 0, instead of waiting for the read.
+TEST(AppLoadingProcess, CloseDuringAHangingReadEndsTheProgramAtOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("slow-read-30000-brass.txt"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(BrassFile);
+    }
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(CLOSE_DURING_LOAD_SHIM " " SLOW_READ_SHIM));
+    environment.insert(QStringLiteral("MS_DROP_FILE"), file);
+    environment.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    program.start(QStringLiteral(PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const bool ended = program.waitForFinished(20000);
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    ASSERT_TRUE(ended) << "the program waited for the read";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().contains("progress shown")) << "no read under way at the close";
+    std::printf("closed during a hanging read: the program ended %lld ms after its start\n",
+                static_cast<long long>(clock.elapsed()));
+    EXPECT_LT(clock.elapsed(), 15000);
 }
