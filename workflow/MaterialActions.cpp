@@ -30,14 +30,16 @@
 
 namespace {
 
-// The one local regular file of a drag, or nothing. Its name does not matter: the
-// reader decides by its content, as for a file chosen in the dialog.
+// The one local file of a drag, or nothing. Its name does not matter: the
+// reader decides by its content, as for a file chosen in the dialog. Nothing
+// here touches the file: a drag moves over the window many times a second,
+// and a look at a file on a hung mount would stop the window; the reader, on
+// its worker thread, refuses what is no regular file.
 QString DroppedMaterialFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
         return {};
-    const QString path = Data->urls().first().toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
+    return Data->urls().first().toLocalFile();
 }
 
 } // namespace

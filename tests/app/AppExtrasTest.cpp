@@ -328,11 +328,27 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
         WaitForLoad();
         return enter.isAccepted();
     };
-    // Only a regular file comes in at all.
-    EXPECT_FALSE(drop(folder.path(), form.get()));
-    EXPECT_FALSE(drop(fifo, form.get()));
-    EXPECT_FALSE(drop(folder.filePath("missing.txt"), form.get()));
-    EXPECT_EQ(watcher->Texts, QStringList());
+    // What is no regular file is refused by the reader, not waited for.
+    const struct {
+        QString path;
+        const char* why;
+    } refused[] = {
+        {folder.path(), "it is a folder"},
+        {fifo, "it is not a regular file"},
+        {folder.filePath("missing.txt"), "No such file or directory"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_TRUE(drop(r.path, form.get()));
+        EXPECT_EQ(watcher->Texts,
+                  QStringList({ErrorDisplayText("Material file " + r.path + " cannot be read: " + r.why)}));
+        watcher->Texts.clear();
+    }
+    // Several files at once do not come in at all.
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(unnamed)});
+    QDragEnterEvent enterTwo(QPoint(300, 300), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enterTwo);
+    EXPECT_FALSE(enterTwo.isAccepted());
     EXPECT_EQ(Exported(), StartFile);
     EXPECT_TRUE(drop(path, form.get()));
     EXPECT_EQ(Exported(), BrassFile);
