@@ -10,6 +10,8 @@
 
 #include <stdexcept>
 
+#include <utime.h>
+
 // Load and paste take the same texts: one table, run through the file reader
 // and the clipboard reader alike.
 
@@ -108,6 +110,9 @@ TEST(LoadAndPaste, TakeTheSameTexts)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.text);
         file.close();
+        // Written long ago: the reader need not wait for it to settle.
+        const utimbuf old{1000000000, 1000000000};
+        ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &old), 0);
 
         const Outcome loaded =
             outcomeOf([&] { return readMaterialFile(path); }, "Material file " + path.toStdString() + ", ");
