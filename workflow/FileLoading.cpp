@@ -41,6 +41,8 @@ MaterialFileLoading::MaterialFileLoading(QWidget* window, Finished finished)
 
 MaterialFileLoading::~MaterialFileLoading()
 {
+    // The window is going: nothing is to be given back to it.
+    progressHadKeyboard = false;
     cancel();
 }
 
