@@ -4,7 +4,11 @@
 #include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
+#include <QLineEdit>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -17,6 +21,60 @@ QString standardFilePath(QStandardPaths::StandardLocation Location, const QStrin
         folder = QDir::homePath();
     return QDir(folder).absoluteFilePath(Name);
 }
+
+// What the dialog shows of a file, from its name alone. Qt's own provider
+// asks the MIME database, which reads a file's first bytes when its name
+// leaves the type open, on the GUI thread as the folder's list refreshes:
+// a file on a slow network or FUSE mount would stop the window, ticks and
+// all, for as long as that read takes.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& Info) const override
+    {
+        if (Info.isDir())
+            return QFileIconProvider::icon(Info);
+        const QIcon themed = QIcon::fromTheme(MimeType(Info).iconName());
+        return themed.isNull() ? QFileIconProvider::icon(QAbstractFileIconProvider::File) : themed;
+    }
+
+    QString type(const QFileInfo& Info) const override
+    {
+        return Info.isDir() ? QFileIconProvider::type(Info) : MimeType(Info).comment();
+    }
+
+private:
+    static QMimeType MimeType(const QFileInfo& Info)
+    {
+        return QMimeDatabase().mimeTypeForFile(Info, QMimeDatabase::MatchExtension);
+    }
+};
+
+// Qt adds the default suffix to every typed name without a dot, also to one
+// that exists: "material" would become "material.txt". Opening adds the
+// extension only where the name as typed finds nothing.
+class TOpenFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    QString OpenExt; // for opening; empty when saving
+
+    void accept() override
+    {
+        const QStringList typed = selectedFiles();
+        if (!OpenExt.isEmpty() && typed.size() == 1 && !typed.first().isEmpty()) {
+            const QFileInfo info(typed.first());
+            const QString withExt = info.absoluteFilePath() + QLatin1Char('.') + OpenExt;
+            if (!info.exists() && QFileInfo(withExt).isFile()) {
+                // selectFile leaves a field that has the focus alone.
+                if (auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    edit->setText(withExt);
+                else
+                    selectFile(withExt);
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -47,9 +105,14 @@ QStringList TOpenDialog::NameFilters() const
 
 bool TOpenDialog::Execute()
 {
-    if (!FDialog)
-        FDialog = new QFileDialog(FParent);
-    QFileDialog& dialog = *FDialog;
+    if (!FDialog) {
+        FDialog = new TOpenFileDialog(FParent);
+        auto* icons = new TNameOnlyIconProvider;
+        FDialog->setIconProvider(icons);
+        // The dialog does not own its provider.
+        connect(FDialog, &QObject::destroyed, [icons] { delete icons; });
+    }
+    auto& dialog = static_cast<TOpenFileDialog&>(*FDialog);
     dialog.setWindowTitle(FTitle);
     dialog.setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -59,9 +122,10 @@ bool TOpenDialog::Execute()
         dialog.setNameFilters(filters);
     if (FFilterIndex >= 1 && FFilterIndex <= filters.size())
         dialog.selectNameFilter(filters[FFilterIndex - 1]);
-    // QFileDialog adds the suffix itself, for its own dialog and the
-    // desktop's, to a name without a dot.
-    dialog.setDefaultSuffix(FDefaultExt);
+    // When saving, QFileDialog adds the suffix itself, for its own dialog
+    // and the desktop's, to a name without a dot.
+    dialog.setDefaultSuffix(FForSaving ? FDefaultExt : QString());
+    dialog.OpenExt = FForSaving ? QString() : FDefaultExt;
     if (!FFileName.isEmpty()) {
         const QFileInfo info(FFileName);
         dialog.setDirectory(info.absolutePath());

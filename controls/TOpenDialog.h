@@ -34,7 +34,9 @@ public:
     int FilterIndex() const { return FFilterIndex; }
     void SetFilterIndex(int Value) { FFilterIndex = Value; }
 
-    // Added, without the dot, to a name typed without an extension.
+    // Added, without the dot, to a typed name: when saving, to a name
+    // without an extension; when opening, only to a name that does not
+    // exist, so that a file is always found under the name the user gave.
     QString DefaultExt() const { return FDefaultExt; }
     void SetDefaultExt(const QString& Value) { FDefaultExt = Value; }
 

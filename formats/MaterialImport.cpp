@@ -3,6 +3,7 @@
 #include "formats/ImportSupport.h"
 #include "material/MaterialCode.h"
 #include "material/MaterialReader.h"
+#include "material/MaterialText.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -11,7 +12,7 @@
 
 namespace {
 
-enum class Format { None, OwnFile, OwnCode, ThreeJson, ThreeCode, CSource, Mtl };
+enum class Format { None, Own, ThreeJson, ThreeCode, CSource, Mtl };
 
 std::string_view view(const QByteArray& text)
 {
@@ -27,11 +28,10 @@ QByteArray withoutBom(const QByteArray& text)
 
 Format formatOf(const QByteArray& ownText)
 {
-    const QByteArray start = ownText.left(200).trimmed();
-    if (start.startsWith("#This file contains values of"))
-        return Format::OwnFile;
-    if (start.startsWith(MaterialCodeCommentStart))
-        return Format::OwnCode;
+    // The program's own file and copied code, as the one reader of those
+    // takes them (a byte-order mark, blank lines first).
+    if (startsLikeMaterial(ownText))
+        return Format::Own;
     const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
     // Valid JSON first: a block of C code in braces starts with "{" too.
@@ -48,7 +48,7 @@ Format formatOf(const QByteArray& ownText)
         return Format::ThreeJson;
     // A damaged material file: its own reader names the bad line.
     if (ownText.contains("[Ambient]") && ownText.contains("[Emission]"))
-        return Format::OwnFile;
+        return Format::Own;
     return Format::None;
 }
 
@@ -64,17 +64,11 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     if (ownText.size() > MaxMaterialFileSize)
         Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
     const Format format = formatOf(ownText);
-    if (format == Format::OwnFile)
-        return one(parseMaterialText(ownText, source));
-    if (format == Format::OwnCode)
-        return one(*parseMaterialCodeComment(QString::fromUtf8(ownText.trimmed())));
+    if (format == Format::Own)
+        return one(readMaterialText(ownText, source));
     const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
     switch (format) {
-    case Format::OwnFile:
-        return one(parseMaterialText(text, source));
-    case Format::OwnCode:
-        return one(*parseMaterialCodeComment(QString::fromUtf8(text.trimmed())));
     case Format::ThreeJson:
         return Import::readThreeJson(text, source);
     case Format::ThreeCode:
@@ -105,6 +99,7 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
             }
         return materials;
     }
+    case Format::Own: // read above
     case Format::None:
         break;
     }

@@ -2,9 +2,6 @@
 
 #include "material/MaterialNumbers.h"
 
-#include <QString>
-
-#include <optional>
 #include <string>
 
 // C code that sets a material in another program, in the order the view
@@ -22,10 +19,7 @@ std::string materialArrayLine(const char* name, const float (&colour)[4]);
 // The comment line that starts the code, without its line end.
 std::string materialCodeComment(const MaterialNumbers& numbers);
 
-// The numbers of a text whose first line is such a comment; nothing when the
-// first line is not one. A comment with numbers out of range or missing
-// throws a std::runtime_error saying so.
-std::optional<MaterialNumbers> parseMaterialCodeComment(const QString& text);
+// Reading the comment back: material/MaterialText.
 
 // The first line of the copied code starts so; the file's integers follow.
 inline constexpr const char* MaterialCodeCommentStart = "/* material:";

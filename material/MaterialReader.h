@@ -1,30 +1,26 @@
 #pragma once
 
 #include "material/MaterialNumbers.h"
+#include "material/MaterialText.h"
 
-#include <QByteArray>
 #include <QString>
 
-// Reading back what the export writes. The text is the 23 lines of the file:
-// the header, then [Ambient] and four numbers, [Diffuse] and four,
-// [Specular] and four, [Shininess] and one, [Emission] and four. Lines may
-// end in CR LF or LF, the last one may lack its end, spaces around a line are
-// ignored, and the header may read "values off" (as the export writes it) or
-// "values of". Colour numbers are 0..255, the shininess 0..128; anything
-// else is refused as a whole.
+#include <functional>
 
-// Largest file read; a material file is 183 bytes.
-inline constexpr qint64 MaxMaterialFileSize = 64 * 1024;
+// Largest file read: the largest text the reader takes.
+inline constexpr qint64 MaxMaterialFileSize = MaxMaterialTextSize;
 
-// The numbers of a material text, or a std::runtime_error whose message is
-// "<Source>, line N: <what is wrong>" for the first bad line.
-MaterialNumbers parseMaterialText(const QByteArray& text, const QString& source);
+// Reads the file at Path and takes its text as readMaterialText does, so a
+// file loads exactly what a paste of its text would. Only a regular file of
+// at most MaxMaterialFileSize bytes is read, whatever its name; the open
+// never blocks, so a FIFO or a device is refused at once. A file that
+// changes while it is read is read again, and refused when it keeps
+// changing (files/RegularFile). Errors name the file as
+// "Material file <Path>". The reads themselves may be slow (a network
+// mount): a caller that must not wait runs this on a worker thread and may
+// pass Stop, which is asked between reads; a stopped read throws.
+MaterialNumbers readMaterialFile(const QString& path, const std::function<bool()>& stop = {});
 
-// Reads and parses the file at Path. Only a regular file of at most
-// MaxMaterialFileSize bytes is read; the open never blocks, so a FIFO or a
-// device is refused at once. Errors name the file as "Material file <Path>".
-MaterialNumbers readMaterialFile(const QString& path);
-
-// The bytes of the file at Path, read under the same rules, for readers of
-// other formats (formats/MaterialImport.h).
-QByteArray readMaterialFileBytes(const QString& path);
+// The bytes of the file at Path, read under the same rules, for the readers
+// of other programs' formats (formats/MaterialImport.h).
+QByteArray readMaterialFileBytes(const QString& path, const std::function<bool()>& stop = {});

@@ -17,7 +17,9 @@ namespace {
     throw std::runtime_error("Cannot open file " + Path.toStdString());
 }
 
-// Only a regular file is read, and the open never blocks (files/RegularFile).
+// Only a regular file is read, and the open never blocks; a file that keeps
+// changing while it is decoded is refused rather than shown half old, half
+// new (files/RegularFile).
 TBmpTexels ReadBmpFile(const QString& Path)
 {
     QFile file;
@@ -25,7 +27,10 @@ TBmpTexels ReadBmpFile(const QString& Path)
     QString reason;
     if (!openRegularFile(Path, file, status, reason))
         CannotOpen(Path);
-    return DecodeBmpTexels(file);
+    TBmpTexels image;
+    if (readWhileUnchanged(file, [&] { image = DecodeBmpTexels(file); }) != GuardedRead::Unchanged)
+        throw std::runtime_error("Cannot open file " + Path.toStdString() + ": " + ChangedWhileReadText);
+    return image;
 }
 
 } // namespace

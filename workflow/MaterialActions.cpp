@@ -25,10 +25,10 @@
 #include "material/ClassicMaterials.h"
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
-#include "material/MaterialReader.h"
 #include "view/GLView.h"
 #include "workflow/AccessibleNames.h"
 #include "workflow/ClipboardReader.h"
+#include "workflow/FileLoading.h"
 #include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
@@ -38,13 +38,16 @@
 
 namespace {
 
-// The one local regular file of a drag, or nothing: what it holds decides.
+// The one local file of a drag, or nothing. Its name does not matter: the
+// reader decides by its content, as for a file chosen in the dialog. Nothing
+// here touches the file: a drag moves over the window many times a second,
+// and a look at a file on a hung mount would stop the window; the reader, on
+// its worker thread, refuses what is no regular file.
 QString DroppedMaterialFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
         return {};
-    const QString path = Data->urls().first().toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
+    return Data->urls().first().toLocalFile();
 }
 
 } // namespace
@@ -111,8 +114,12 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     LoadDialog->SetFilter(
         QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
                        "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
-                       "All files|*"));
+                       "All files (*)|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
+
+    FileLoading = new MaterialFileLoading(
+        Form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { LoadRead(Path, Read); });
+    connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
 
     // Typed values beside the presets, the save button's entry beside loading.
     valuesAction = addKeyboardEntry(QStringLiteral("Material values..."), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -192,6 +199,12 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     if (Watched != FForm && Watched != GLWindow)
         return false;
     switch (Event->type()) {
+    case QEvent::Close:
+        // A read still under way is abandoned: nothing of it comes after the
+        // close, and the close does not wait for it.
+        if (Watched == FForm)
+            FileLoading->cancel();
+        return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(Event);
@@ -236,11 +249,19 @@ void TMaterialActions::ApplyImported(const std::vector<ImportedMaterial>& Materi
 
 void TMaterialActions::LoadFile(const QString& Path)
 {
-    // Read and checked whole before any slider moves.
-    const auto materials = importMaterials(readMaterialFileBytes(Path), QStringLiteral("Material file ") + Path);
-    FLastLoaded = QFileInfo(Path).absoluteFilePath();
-    FSavesAtLoad = FForm->SaveDialog1->Confirmed();
-    ApplyImported(materials, QStringLiteral("load"));
+    FileLoading->start(Path);
+}
+
+void TMaterialActions::LoadRead(const QString& Path, const QFuture<LoadedMaterials>& Read)
+{
+    Run([&] {
+        // Read and checked whole before any slider moves; result() throws
+        // the read's error.
+        const LoadedMaterials materials = Read.result();
+        FLastLoaded = QFileInfo(Path).absoluteFilePath();
+        FSavesAtLoad = FForm->SaveDialog1->Confirmed();
+        ApplyImported(materials, QStringLiteral("load"));
+    });
 }
 
 void TMaterialActions::LoadClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -20,6 +21,7 @@ class TMaterialUndo;
 class TMouseTurning;
 class TOpenDialog;
 class TSaveDialog;
+class MaterialFileLoading;
 
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
@@ -49,8 +51,14 @@ public:
     // "Copy material as" and "Export material...": the other formats.
     MaterialExportActions* Exports = nullptr;
 
-    // The file a load reads, all or nothing, as one undo step.
+    // Starts loading the file at Path (any name: its content decides). It is
+    // read on a worker thread while the window runs on; once it has been read
+    // and checked whole, it is applied as one undo step. A load already under
+    // way is cancelled. Errors come up as the window's errors.
     void LoadFile(const QString& Path);
+    // Reads the files of LoadFile; its progress dialog, and whether a read
+    // is under way.
+    MaterialFileLoading* FileLoading = nullptr;
 
     // --- The keyboard's way in, and what a short window hides -------------
     // "Material values..." (Ctrl+E) and "Save material parameters to
@@ -79,6 +87,7 @@ private:
     // several), then says which values were clamped.
     void ApplyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
     void LoadClick();
+    void LoadRead(const QString& Path, const QFuture<std::vector<ImportedMaterial>>& Read);
     void CopyClick();
     void PasteClick();
     void SaveImageClick();

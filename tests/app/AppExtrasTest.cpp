@@ -27,6 +27,7 @@
 #include "tests/support/QtPrinters.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
+#include "workflow/FileLoading.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
@@ -85,6 +86,20 @@ struct AppExtras : AppFixture {
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form->windowHandle(), key, modifiers);
         QCoreApplication::processEvents();
+    }
+
+    // Waits for a load under way (the file is read on a worker thread) to
+    // have been applied or refused.
+    void WaitForLoad()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().FileLoading->isRunning(); }, 10000))
+            << "the load did not end";
+    }
+
+    void Load(const QString& path)
+    {
+        actions().LoadFile(path);
+        WaitForLoad();
     }
 
     void ExpectNoTurningKeyDown(const char* when)
@@ -169,7 +184,9 @@ TEST_F(AppExtras, LoadThroughItsDialogRoundTripsTheFile)
                    });
     EXPECT_EQ(title, QStringLiteral("Load material parameters"));
     EXPECT_EQ(filters.value(0), QStringLiteral("Text file (*.txt)"));
+    EXPECT_EQ(filters.value(filters.size() - 1), QStringLiteral("All files (*)"));
     EXPECT_EQ(start, saved);
+    WaitForLoad();
     EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
     ExpectNoTurningKeyDown("after the load dialog");
 
@@ -187,19 +204,31 @@ TEST_F(AppExtras, LoadThroughItsDialogRoundTripsTheFile)
     EXPECT_EQ(Exported(), BrassFile);
     EXPECT_EQ(startOfNextLoad(), folder.filePath("export-1.txt"));
     // A save under the name the save dialog already had counts as later too.
-    Dispatch([&] { actions().LoadFile(path); });
+    Load(path);
     WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, saved); });
     EXPECT_EQ(startOfNextLoad(), saved);
-    // A name typed without an extension gets ".txt", as when saving.
+    // A name typed without an extension gets ".txt" when nothing has the
+    // name as typed; a file that has it is loaded under that name.
+    auto loadTyped = [&](const QString& name) {
+        WithFileDialog([&] { actions().LoadAction->trigger(); },
+                       [&](QFileDialog& d) {
+                           // Without the extension the dialog would stay open on a
+                           // missing "brass"; it is closed then, and the test fails.
+                           QTimer::singleShot(2000, &d, [&d] { d.reject(); });
+                           TypeAndAccept(d, name);
+                       });
+        WaitForLoad();
+    };
     Preset("Chrome")->trigger();
-    WithFileDialog([&] { actions().LoadAction->trigger(); },
-                   [&](QFileDialog& d) {
-                       // Without the extension the dialog would stay open on a
-                       // missing "brass"; it is closed then, and the test fails.
-                       QTimer::singleShot(2000, &d, [&d] { d.reject(); });
-                       TypeAndAccept(d, folder.filePath("brass"));
-                   });
+    loadTyped(folder.filePath("brass"));
     EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
+    WriteFile(folder.filePath("brass"), OtherFile);
+    loadTyped(folder.filePath("brass"));
+    EXPECT_EQ(Exported(), OtherFile);
+    // Typed without its folder, as a user types it in the dialog.
+    WriteFile(folder.filePath("other material"), BrassFile);
+    loadTyped(QStringLiteral("other material"));
+    EXPECT_EQ(Exported(), BrassFile);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 
@@ -222,7 +251,7 @@ TEST_F(AppExtras, GoodFilesLoadAndSaveBackTheSameNumbers)
         Preset("Brass")->trigger();
         const QString path = folder.filePath(QString::fromLatin1(c.name) + ".txt");
         WriteFile(path, c.text);
-        Dispatch([&] { actions().LoadFile(path); });
+        Load(path);
         EXPECT_EQ(Exported(), canonical);
     }
     EXPECT_EQ(watcher->Texts, QStringList());
@@ -274,7 +303,7 @@ TEST_F(AppExtras, BadFilesChangeNothingAndNameTheFirstBadLine)
             WriteFile(path, c.text);
         }
         watcher->Texts.clear();
-        Dispatch([&] { actions().LoadFile(path); });
+        Load(path);
         const QString prefix = QStringLiteral("Material file ") + path + (c.error.startsWith(' ') ? "" : ", ");
         EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText(prefix + c.error)}));
         EXPECT_EQ(ReadSliderState(*form), sliders);
@@ -288,8 +317,13 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
     Start();
     const QString path = folder.filePath("dropped.txt");
     WriteFile(path, BrassFile);
-    const QString notAFile = folder.filePath("folder.txt");
-    ASSERT_TRUE(QDir(folder.path()).mkdir("folder.txt"));
+    // Any name: the content decides.
+    const QString unnamed = folder.filePath("material");
+    WriteFile(unnamed, OtherFile);
+    const QString picture = folder.filePath("picture.png");
+    WriteFile(picture, "\x89PNG\r\n");
+    const QString fifo = folder.filePath("fifo.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     auto drop = [&](const QString& file, QObject* target) {
         QMimeData data;
@@ -299,12 +333,41 @@ TEST_F(AppExtras, DroppingAMaterialFileLoadsIt)
         QCoreApplication::sendEvent(target, &enter);
         QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &dropped);
+        WaitForLoad();
         return enter.isAccepted();
     };
-    EXPECT_FALSE(drop(notAFile, form.get())); // not a regular file: refused at the door
+    // What is no regular file is refused by the reader, not waited for.
+    const struct {
+        QString path;
+        const char* why;
+    } refused[] = {
+        {folder.path(), "it is a folder"},
+        {fifo, "it is not a regular file"},
+        {folder.filePath("missing.txt"), "No such file or directory"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_TRUE(drop(r.path, form.get()));
+        EXPECT_EQ(watcher->Texts,
+                  QStringList({ErrorDisplayText("Material file " + r.path + " cannot be read: " + r.why)}));
+        watcher->Texts.clear();
+    }
+    // Several files at once do not come in at all.
+    QMimeData two;
+    two.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(unnamed)});
+    QDragEnterEvent enterTwo(QPoint(300, 300), Qt::CopyAction, &two, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enterTwo);
+    EXPECT_FALSE(enterTwo.isAccepted());
     EXPECT_EQ(Exported(), StartFile);
     EXPECT_TRUE(drop(path, form.get()));
     EXPECT_EQ(Exported(), BrassFile);
+    EXPECT_TRUE(drop(unnamed, form.get()));
+    EXPECT_EQ(Exported(), OtherFile);
+    // A file that holds no material says so and changes nothing.
+    EXPECT_TRUE(drop(picture, form.get()));
+    ASSERT_EQ(watcher->Texts.size(), 1);
+    EXPECT_TRUE(watcher->Texts[0].startsWith("Material file " + picture + ": no material in it"))
+        << watcher->Texts[0].toStdString();
+    EXPECT_EQ(Exported(), OtherFile);
 
     // Over the view, whose native window may get the drop itself.
     Preset("Jade")->trigger();
@@ -420,7 +483,7 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
     };
     Preset("Gold")->trigger();
     record();
-    Dispatch([&] { actions().LoadFile(path); });
+    Load(path);
     record();
     KeyStep(f.TrackBar2, Qt::Key_Down); // one key step
     record();

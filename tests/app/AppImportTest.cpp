@@ -14,6 +14,7 @@
 #include "controls/Dispatch.h"
 #include "controls/TLabel.h"
 #include "view/GLView.h"
+#include "workflow/FileLoading.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialUndo.h"
@@ -68,9 +69,18 @@ struct AppImport : AppFixture {
         return path;
     }
 
+    // Waits for a load under way (the file is read on a worker thread) to
+    // have been applied or refused.
+    void WaitForLoad()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().FileLoading->isRunning(); }, 10000))
+            << "the load did not end";
+    }
+
     void Load(const QString& path)
     {
         Dispatch([&] { actions().LoadFile(path); });
+        WaitForLoad();
     }
 
     // Runs Action while Answer drives the choice dialog it brings up.
@@ -146,6 +156,7 @@ TEST_F(AppImport, TheLoadDialogOffersOtherProgramsFiles)
                        filters = d.nameFilters();
                        TypeAndAccept(d, path);
                    });
+    WaitForLoad();
     ASSERT_EQ(filters.size(), 3);
     EXPECT_TRUE(filters[1].contains(QLatin1String("*.mtl")) && filters[1].contains(QLatin1String("*.json")) &&
                 filters[1].contains(QLatin1String("*.c")))
@@ -259,10 +270,15 @@ TEST_F(AppImport, AnyDroppedRegularFileIsReadForWhatItHolds)
         QCoreApplication::sendEvent(target, &enter);
         QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &dropped);
+        WaitForLoad();
         return enter.isAccepted();
     };
+    // Not a file: the reader refuses it, on its worker.
     ASSERT_TRUE(QDir(folder.path()).mkdir("folder.mtl"));
-    EXPECT_FALSE(drop(folder.filePath("folder.mtl"), form.get())); // not a file: refused at the door
+    EXPECT_TRUE(drop(folder.filePath("folder.mtl"), form.get()));
+    EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText("Material file " + folder.filePath("folder.mtl") +
+                                                            " cannot be read: it is a folder")}));
+    watcher->Texts.clear();
     EXPECT_TRUE(
         drop(Written("red.mtl", "newmtl red\nKd 1 0 0\n"), GLWindow ? static_cast<QObject*>(GLWindow) : form.get()));
     EXPECT_EQ(Exported(), FileOf("51 51 51 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255"));

@@ -105,35 +105,35 @@ TEST(ClipboardMaterial, TakesFileTextOrCopiedCode)
     EXPECT_EQ(parseClipboardMaterial(file), expected);
     EXPECT_TRUE(looksLikeMaterial(QString(file).replace("values off", "values of")));
 
+    // Refused as a whole, and the menu's entry stays disabled for them.
     const struct {
         QString text;
-        bool looksLike;
         const char* error;
     } bad[] = {
-        {QStringLiteral("hello"), false,
+        {QStringLiteral("hello"),
          "The clipboard holds no material: neither the text of a material file nor code copied by \"Copy material "
          "as OpenGL code\""},
-        {QString(), false,
+        {QString(),
          "The clipboard holds no material: neither the text of a material file nor code copied by \"Copy material "
          "as OpenGL code\""},
-        {QString(file).replace("\n100\n", "\n200\n"), true,
+        {QString(file).replace("\n100\n", "\n200\n"),
          "The material text on the clipboard, line 18: a number from 0 to 128 is expected, not \"200\""},
-        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 */"), true,
-         "The material code on the clipboard has a bad first line: group 5 should hold 4 numbers, not 3"},
-        {QStringLiteral("/* material: 52 52 52 256 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255 */"), true,
-         "The material code on the clipboard has a bad first line: a number from 0 to 255 is expected, not \"256\""},
-        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 129 / 0 0 0 255 */"), true,
-         "The material code on the clipboard has a bad first line: a number from 0 to 128 is expected, not \"129\""},
-        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / x / 0 0 0 255 */"), true,
-         "The material code on the clipboard has a bad first line: a number from 0 to 128 is expected, not \"x\""},
-        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 0 0 255"), true,
-         "The material code on the clipboard has a bad first line: it does not end with \"*/\""},
-        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 0 0 255 */"), true,
-         "The material code on the clipboard has a bad first line: five groups separated by \"/\" are expected"},
+        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 */"),
+         "The material text on the clipboard, line 1: group 5 of the comment should hold 4 numbers, not 3"},
+        {QStringLiteral("/* material: 52 52 52 256 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255 */"),
+         "The material text on the clipboard, line 1: a number from 0 to 255 is expected, not \"256\""},
+        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 129 / 0 0 0 255 */"),
+         "The material text on the clipboard, line 1: a number from 0 to 128 is expected, not \"129\""},
+        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / x / 0 0 0 255 */"),
+         "The material text on the clipboard, line 1: a number from 0 to 128 is expected, not \"x\""},
+        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 0 0 255"),
+         "The material text on the clipboard, line 1: the comment does not end with \"*/\""},
+        {QStringLiteral("/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 0 0 255 */"),
+         "The material text on the clipboard, line 1: five groups separated by \"/\" are expected in the comment"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(looksLikeMaterial(c.text), c.looksLike);
+        EXPECT_FALSE(looksLikeMaterial(c.text));
         EXPECT_EQ(errorOf(c.text), c.error);
     }
 }

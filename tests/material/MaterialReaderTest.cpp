@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "tests/support/InPlaceRewriter.h"
+
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -37,7 +40,7 @@ MaterialNumbers expectedNumbers()
 std::string errorOf(const QByteArray& text)
 {
     try {
-        parseMaterialText(text, QStringLiteral("Material file /tmp/m.txt"));
+        readMaterialText(text, QStringLiteral("Material file /tmp/m.txt"));
     } catch (const std::runtime_error& e) {
         return e.what();
     }
@@ -87,7 +90,7 @@ TEST(MaterialText, AcceptsWhatTheExportWritesAndItsVariants)
             expected.colours[2] = 0;
         }
         EXPECT_EQ(errorOf(c.text), "<accepted>");
-        EXPECT_EQ(parseMaterialText(c.text, QStringLiteral("x")), expected);
+        EXPECT_EQ(readMaterialText(c.text, QStringLiteral("x")), expected);
     }
 }
 
@@ -184,4 +187,49 @@ TEST(MaterialFile, ReadsOnlySmallRegularFiles)
     };
     for (const auto& c : cases)
         EXPECT_EQ(fileErrorOf(c.path), c.error);
+}
+
+TEST(MaterialFile, RewrittenWhileReadLoadsOneOfItsVersionsOrIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("rewritten");
+    const QByteArray first = fileText();
+    // The same length, other numbers in every group.
+    const QByteArray second =
+        replaced(replaced(replaced(first, "\r\n84\r\n", "\r\n48\r\n"), "199", "100"), "254", "111");
+    ASSERT_EQ(second.size(), first.size());
+    MaterialNumbers secondNumbers = expectedNumbers();
+    secondNumbers.colours[0] = 48;
+    secondNumbers.colours[4] = 100;
+    secondNumbers.colours[15] = 111;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(first);
+    file.close();
+
+    // Rewritten every 25 ms, a fifth of the time half old, half new: a file
+    // that keeps changing. Whatever a load gives must have been in the file.
+    const std::string changing =
+        "Material file " + path.toStdString() + " cannot be read: it changed while it was read";
+    int refused = 0;
+    {
+        InPlaceRewriter writer(path, first, second, std::chrono::milliseconds(5), std::chrono::milliseconds(20));
+        ASSERT_TRUE(writer.isOpen());
+        for (int load = 0; load < 20; ++load) {
+            try {
+                const MaterialNumbers numbers = readMaterialFile(path);
+                EXPECT_TRUE(numbers == expectedNumbers() || numbers == secondNumbers)
+                    << "load " << load << " gave a material that was never in the file";
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), changing);
+                ++refused;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        }
+        EXPECT_GT(writer.rewrites, 20);
+    }
+    EXPECT_GT(refused, 0) << "a file that keeps changing is refused";
+    // Once the writer has stopped, the file loads again.
+    EXPECT_TRUE(readMaterialFile(path) == expectedNumbers() || readMaterialFile(path) == secondNumbers);
 }

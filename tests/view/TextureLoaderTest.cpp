@@ -6,6 +6,7 @@
 #include "image/BmpTexels.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/HiddenGLContext.h"
+#include "tests/support/InPlaceRewriter.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,46 @@ TEST_F(TextureLoader, PlainThirtyTwoBitFileGoesUpOpaque)
         EXPECT_EQ(base.Rgba[i], 255) << "texel " << i / 4;
     EXPECT_EQ(base.At(1, 0) & 0xffffff, (0x102030u * 14) & 0xffffff); // pixel (1, 3)
     glDeleteTextures(1, &texture);
+}
+
+// Another program saving over the backdrop while it is read: the picture is
+// one of the two it held, whole, or the load says the file kept changing.
+TEST_F(TextureLoader, FileRewrittenWhileReadIsNeverShownHalfOldHalfNew)
+{
+    auto solid = [](QRgb colour) {
+        TBmpFile f;
+        f.Width = 32;
+        f.Height = 32;
+        f.Pixels = PackRows(MakePicture(32, 32, [&](int, int) { return colour & 0xffffff; }), 24);
+        return f.Bytes();
+    };
+    const QByteArray red = solid(qRgb(255, 0, 0)), blue = solid(qRgb(0, 0, 255));
+    const QString path = Write(red);
+    int refused = 0;
+    {
+        InPlaceRewriter writer(path, red, blue, std::chrono::milliseconds(5), std::chrono::milliseconds(20));
+        ASSERT_TRUE(writer.isOpen());
+        for (int load = 0; load < 10; ++load) {
+            SCOPED_TRACE(load);
+            try {
+                GLuint texture = LoadTexture(path);
+                const TLevel base = BoundLevel(0);
+                const QRgb first = base.At(0, 0);
+                EXPECT_TRUE(first == qRgba(255, 0, 0, 255) || first == qRgba(0, 0, 255, 255));
+                int others = 0;
+                for (int y = 0; y < base.Height; ++y)
+                    for (int x = 0; x < base.Width; ++x)
+                        others += base.At(x, y) != first;
+                EXPECT_EQ(others, 0) << "a picture that was never in the file";
+                glDeleteTextures(1, &texture);
+            } catch (const std::runtime_error& e) {
+                EXPECT_EQ(e.what(), "Cannot open file " + path.toStdString() + ": it changed while it was read");
+                ++refused;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        }
+    }
+    EXPECT_GT(refused, 0);
 }
 
 // Opens the other end of a FIFO if the load is still busy after a while, so

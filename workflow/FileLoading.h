@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFuture>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+#include <vector>
+
+#include "formats/MaterialImport.h"
+
+class QProgressDialog;
+class QWidget;
+template <class T>
+class QFutureWatcher;
+
+// Reads material files on a worker thread, so that a slow file (a network or
+// FUSE mount) never stops the window: the view keeps turning and drawing
+// meanwhile. A read that takes longer than ProgressDelay shows a small
+// dialog with Cancel. One read at a time: a new one cancels the one under
+// way, whose result is then dropped, so nothing of it is ever applied.
+//
+// A read stuck in the kernel cannot be interrupted; it is abandoned instead.
+// The workers belong to a pool that is never waited for, so neither a close
+// nor the program's exit waits on it; when such a read returns at last, its
+// result goes nowhere.
+// What a read gives: the materials of the file, in whatever format it is
+// (several only for MTL).
+using LoadedMaterials = std::vector<ImportedMaterial>;
+
+class MaterialFileLoading : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds ProgressDelay{1000};
+
+    // Finished runs on the GUI thread when a read that was not cancelled has
+    // ended; Read.result() gives the materials or throws the read's error.
+    using Finished = std::function<void(const QString& Path, const QFuture<LoadedMaterials>& Read)>;
+
+    // The progress dialog is shown over Window.
+    MaterialFileLoading(QWidget* window, Finished finished);
+    // Abandons a read under way.
+    ~MaterialFileLoading() override;
+
+    // Starts reading Path; a read under way is cancelled first.
+    void start(const QString& path);
+    // Cancels the read under way, if any: its result is dropped.
+    void cancel();
+    bool isRunning() const { return watcher != nullptr; }
+
+    // The dialog while it is shown, for tests; null otherwise.
+    QProgressDialog* progressDialog() const;
+
+signals:
+    // The progress dialog was closed after it had taken the keyboard (its
+    // Cancel was clicked): keys let go meanwhile never reached the window.
+    void keyboardReturned();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showProgress();
+    void closeProgress();
+    void done(QFutureWatcher<LoadedMaterials>* finished);
+
+    QPointer<QWidget> window;
+    Finished finished;
+    QString path;
+    QFutureWatcher<LoadedMaterials>* watcher = nullptr;
+    QTimer progressTimer;
+    QPointer<QProgressDialog> progress;
+    bool progressHadKeyboard = false;
+};
