@@ -3,7 +3,6 @@
 #include <QTimer>
 
 #include "app/ScreenFit.h"
-#include "app/Unit1Layout.h"
 #include "controls/Anchors.h"
 #include "controls/ControlStyle.h"
 #include "controls/Dispatch.h"
@@ -99,6 +98,29 @@ TLabel* MakeFixedLabel(QWidget* Parent, QRect Box, const QString& Text)
     return label;
 }
 
+// Names a screen reader says for every slider and value label and for the
+// view: "Ambient red" .. "Emission alpha", "Shininess", "Ambient master" ..
+// "Emission master"; a value label is named after its slider, "Ambient red
+// value"; the view is "Material preview".
+void SetAccessibleNames(TForm1& Form)
+{
+    // A value label is named after the slider it shows.
+    const auto name = [](QWidget* Slider, QWidget* Label, const QString& Name) {
+        Slider->setAccessibleName(Name);
+        if (Label)
+            Label->setAccessibleName(Name + QStringLiteral(" value"));
+    };
+    for (const TColourGroupRow& row : ColourGroupRows) {
+        const QString group = QString::fromLatin1(row.Name);
+        for (int c = 0; c < 4; ++c)
+            name(Form.*row.Sliders[c], Form.*row.ValueLabels[c],
+                 group + QLatin1Char(' ') + QString::fromLatin1(ComponentNames[c]));
+        name(Form.*row.Master, nullptr, group + QStringLiteral(" master"));
+    }
+    name(Form.TrackBar17, Form.Label26, QStringLiteral("Shininess"));
+    Form.Panel3D->setAccessibleName(QStringLiteral("Material preview"));
+}
+
 // Every event reaches its handler through the dispatch wrapper.
 template <class TSender, class TSignal>
 void Bind(TForm1* Form, TSender* Sender, TSignal Signal, THandler Handler)
@@ -112,7 +134,20 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 {
     BuildLayout();
     BindEvents();
-    Actions = new TMaterialActions(this);
+    // The menu's features get handles on what they need, not the window.
+    MaterialWindow handles;
+    handles.widget = this;
+    handles.view = Panel3D;
+    handles.exportDialog = SaveDialog1;
+    handles.sliders = stateSliders();
+    handles.readState = [this] { return sliderState(); };
+    handles.applyState = [this](const SliderState& State) { applySliderState(State); };
+    handles.material = [this] { return Material; };
+    handles.releaseHeldKeys = [this] { releaseHeldKeys(); };
+    handles.turnBy = [this](float DegreesX, float DegreesZ) { turnBy(DegreesX, DegreesZ); };
+    handles.renderFrame = [this] { renderFrame(); };
+    Actions = new TMaterialActions(std::move(handles));
+    SetAccessibleNames(*this);
     Form1 = this;
 }
 

@@ -13,17 +13,15 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/Unit1.h"
 #include "controls/Dispatch.h"
 #include "controls/TOpenDialog.h"
-#include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
+#include "controls/TTrackBar.h"
 #include "material/ClassicMaterials.h"
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "material/MaterialReader.h"
 #include "view/GLView.h"
-#include "workflow/AccessibleNames.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MouseTurning.h"
 #include "workflow/ViewImage.h"
@@ -41,9 +39,11 @@ QString DroppedMaterialFile(const QMimeData* Data)
 
 } // namespace
 
-TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
+TMaterialActions::TMaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
-    Undo = new TMaterialUndo(Form);
+    QWidget* const form = FWindow.widget;
+    Undo = new TMaterialUndo(form, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState,
+                             FWindow.applyState);
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
@@ -80,20 +80,19 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
         });
     });
 
-    ImageDialog = new TSaveDialog(Form);
+    ImageDialog = new TSaveDialog(form);
     ImageDialog->SetTitle(QStringLiteral("Save view as image"));
     ImageDialog->SetFilter(QStringLiteral("PNG image (*.png)|*.png"));
     ImageDialog->SetDefaultExt(QStringLiteral("png"));
     ImageDialog->SetFileName(TOpenDialog::PicturesFilePath(QStringLiteral("Material.png")));
 
-    LoadDialog = new TOpenDialog(Form);
+    LoadDialog = new TOpenDialog(form);
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
     LoadDialog->SetFilter(QStringLiteral("Text file (*.txt)|*.txt"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
-    Form->setAcceptDrops(true);
-    Form->installEventFilter(this);
-    SetAccessibleNames(*Form);
+    form->setAcceptDrops(true);
+    form->installEventFilter(this);
 }
 
 TMaterialActions::~TMaterialActions()
@@ -103,11 +102,11 @@ TMaterialActions::~TMaterialActions()
 
 QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions::*Handler)())
 {
-    auto* action = new QAction(Text, FForm);
+    auto* action = new QAction(Text, FWindow.widget);
     // On the window too, so the shortcut works wherever the window has the
     // keyboard; its dialogs are windows of their own and do not get it.
     action->setShortcutContext(Qt::WindowShortcut);
-    FForm->addAction(action);
+    FWindow.widget->addAction(action);
     ContextMenu->addAction(action);
     if (Handler)
         connect(action, &QAction::triggered, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
@@ -148,8 +147,9 @@ void TMaterialActions::FormShown()
     if (GLWindow) {
         // Drops over the view may come to its native window, not the form.
         GLWindow->installEventFilter(this);
-        FTurning = new TMouseTurning(FForm, GLWindow, [this](QPoint At) { ContextMenu->popup(At); });
-        if (auto* container = FForm->Panel3D->findChild<QWidget*>(QStringLiteral("GLContainer")))
+        FTurning =
+            new TMouseTurning(FWindow.widget, GLWindow, FWindow.turnBy, [this](QPoint At) { ContextMenu->popup(At); });
+        if (auto* container = FWindow.view->findChild<QWidget*>(QStringLiteral("GLContainer")))
             container->setAccessibleName(QStringLiteral("Material preview"));
     }
     Undo->Begin();
@@ -157,7 +157,7 @@ void TMaterialActions::FormShown()
 
 bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != FForm && Watched != GLWindow)
+    if (Watched != FWindow.widget && Watched != GLWindow)
         return false;
     switch (Event->type()) {
     case QEvent::DragEnter:
@@ -185,7 +185,7 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
 
 void TMaterialActions::Apply(const MaterialNumbers& Numbers, const QString& Text)
 {
-    Undo->Change(StateWithNumbers(*FForm, Numbers), Text);
+    Undo->Change(stateWithNumbers(FWindow.readState(), Numbers), Text);
 }
 
 void TMaterialActions::LoadFile(const QString& Path)
@@ -193,15 +193,15 @@ void TMaterialActions::LoadFile(const QString& Path)
     // Read and checked whole before any slider moves.
     const MaterialNumbers numbers = readMaterialFile(Path);
     FLastLoaded = QFileInfo(Path).absoluteFilePath();
-    FSavesAtLoad = FForm->SaveDialog1->Confirmed();
+    FSavesAtLoad = FWindow.exportDialog->Confirmed();
     Apply(numbers, QStringLiteral("load"));
 }
 
 void TMaterialActions::LoadClick()
 {
     // The last file saved or loaded, whichever came later.
-    const bool savedSince = FForm->SaveDialog1->Confirmed() != FSavesAtLoad;
-    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FForm->SaveDialog1->FileName() : FLastLoaded);
+    const bool savedSince = FWindow.exportDialog->Confirmed() != FSavesAtLoad;
+    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FWindow.exportDialog->FileName() : FLastLoaded);
     const bool accepted = LoadDialog->Execute();
     ReleaseKeys();
     if (accepted)
@@ -210,7 +210,7 @@ void TMaterialActions::LoadClick()
 
 void TMaterialActions::CopyClick()
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FForm->Material)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FWindow.material())));
 }
 
 void TMaterialActions::PasteClick()
@@ -228,15 +228,10 @@ void TMaterialActions::SaveImageClick()
     const bool accepted = ImageDialog->Execute();
     ReleaseKeys();
     if (accepted)
-        SavePng(ReadBackViewFrame(*FForm), ImageDialog->FileName());
+        SavePng(ReadBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
 }
 
 void TMaterialActions::ReleaseKeys()
 {
-    for (int code = 0; code < 256; ++code) {
-        if (!FForm->KeyDown[code])
-            continue;
-        std::uint16_t key = static_cast<std::uint16_t>(code);
-        FForm->FormKeyUp(FForm, key, 0);
-    }
+    FWindow.releaseHeldKeys();
 }

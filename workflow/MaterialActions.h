@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "material/MaterialNumbers.h"
+#include "workflow/MaterialWindow.h"
 
 class QAction;
 class QMenu;
-class TForm1;
 class TMaterialUndo;
 class TMouseTurning;
 class TOpenDialog;
@@ -19,12 +19,13 @@ class TSaveDialog;
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
 // image, undo and redo; their shortcuts anywhere in the window; dropping a
-// material file; turning with the mouse; accessible names. Every action runs
+// material file; turning with the mouse. It reaches the window only through
+// the handles the window gives it (MaterialWindow). Every action runs
 // inside the dispatch wrapper, so its errors come up as the window's errors.
 class TMaterialActions : public QObject {
     Q_OBJECT
 public:
-    explicit TMaterialActions(TForm1* Form);
+    explicit TMaterialActions(MaterialWindow Window);
     ~TMaterialActions() override;
 
     // After the show has made the view and placed the sliders.
@@ -64,7 +65,7 @@ private:
     // the key handlers; they get the key-up afterwards, so no key stays down.
     void ReleaseKeys();
 
-    TForm1* FForm;
+    MaterialWindow FWindow;
     QString FLastLoaded;
     int FSavesAtLoad = 0; // saves confirmed before the last load
     TMouseTurning* FTurning = nullptr;
