@@ -78,13 +78,13 @@ void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes)
     if (!file.open(QIODevice::WriteOnly))
         throwCannotCreate(FileName);
     if (exists) {
-        struct stat New {};
-        if (::fstat(file.handle(), &New) != 0)
+        struct stat created {};
+        if (::fstat(file.handle(), &created) != 0)
             throwCannotCreate(FileName);
         // The new file would change hands: root saving a user's file would
         // take it over, a user may not rename over someone else's file in a
         // shared folder, and a folder may hand out a group of its own.
-        if (New.st_ino != old.st_ino && (New.st_uid != old.st_uid || New.st_gid != old.st_gid)) {
+        if (created.st_ino != old.st_ino && (created.st_uid != old.st_uid || created.st_gid != old.st_gid)) {
             file.cancelWriting();
             writeInPlace(FileName, Bytes, old);
             return;
