@@ -209,7 +209,7 @@ void TForm1::applySliderState(const SliderState& State)
     UpdateShininess();
 }
 
-void TForm1::renderFrame()
+void TForm1::renderViewFrame()
 {
     RenderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }

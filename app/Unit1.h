@@ -154,7 +154,7 @@ public:
     // Turns the bodies by the given degrees, wrapped as the keys wrap.
     void turnBy(float DegreesX, float DegreesZ);
     // Draws the frame of the window's state into the back buffer, unshown.
-    void renderFrame();
+    void renderViewFrame();
 
 private:
     void BuildLayout();

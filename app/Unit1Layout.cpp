@@ -145,7 +145,7 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
     handles.material = [this] { return Material; };
     handles.releaseHeldKeys = [this] { releaseHeldKeys(); };
     handles.turnBy = [this](float DegreesX, float DegreesZ) { turnBy(DegreesX, DegreesZ); };
-    handles.renderFrame = [this] { renderFrame(); };
+    handles.renderFrame = [this] { renderViewFrame(); };
     Actions = new TMaterialActions(std::move(handles));
     SetAccessibleNames(*this);
     Form1 = this;
