@@ -1,10 +1,10 @@
 #include "app/Unit1.h"
 
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <exception>
 
-#include "app/Unit1Layout.h"
 #include "app/start/ProgramDirectory.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
@@ -14,6 +14,7 @@
 #include "material/ColourGroups.h"
 #include "material/MaterialFile.h"
 #include "material/SliderScale.h"
+#include "material/TurnAngle.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
 #include "view/TextureLoader.h"
@@ -105,14 +106,24 @@ void TForm1::UpdateRotation()
         RotationZ = RotationZ - 1.0f;
     if (KeyDown[VK_D])
         RotationZ = RotationZ + 1.0f;
-    if (RotationX > 360.0f)
-        RotationX = RotationX - 360.0f;
-    if (RotationX < -360.0f)
-        RotationX = RotationX + 360.0f;
-    if (RotationZ > 360.0f)
-        RotationZ = RotationZ - 360.0f;
-    if (RotationZ < -360.0f)
-        RotationZ = RotationZ + 360.0f;
+    RotationX = wrapTurnAngle(RotationX);
+    RotationZ = wrapTurnAngle(RotationZ);
+}
+
+void TForm1::turnBy(float DegreesX, float DegreesZ)
+{
+    RotationX = wrapTurnAngle(RotationX + DegreesX);
+    RotationZ = wrapTurnAngle(RotationZ + DegreesZ);
+}
+
+void TForm1::releaseHeldKeys()
+{
+    for (int code = 0; code < 256; ++code) {
+        if (!KeyDown[code])
+            continue;
+        std::uint16_t key = static_cast<std::uint16_t>(code);
+        FormKeyUp(this, key, 0);
+    }
 }
 
 // --- Material sliders -------------------------------------------------------
@@ -159,6 +170,48 @@ void TForm1::SetSlidersFromMaterial()
         for (int c = 0; c < 4; ++c)
             (this->*row.Sliders[c])->SetPosition(positions[c]);
     }
+}
+
+std::array<TTrackBar*, SliderState::Count> TForm1::stateSliders() const
+{
+    std::array<TTrackBar*, SliderState::Count> sliders{};
+    for (const TColourGroupRow& row : ColourGroupRows) {
+        for (int c = 0; c < 4; ++c)
+            sliders[SliderState::colourIndex(row.Group, c)] = this->*row.Sliders[c];
+        sliders[SliderState::masterIndex(row.Group)] = this->*row.Master;
+    }
+    sliders[SliderState::ShininessIndex] = TrackBar17;
+    return sliders;
+}
+
+SliderState TForm1::sliderState() const
+{
+    SliderState state;
+    const auto sliders = stateSliders();
+    for (std::size_t i = 0; i < sliders.size(); ++i)
+        state.positions[i] = sliders[i]->Position();
+    return state;
+}
+
+void TForm1::applySliderState(const SliderState& State)
+{
+    // With the signals blocked no master moves its group and no handler runs
+    // half-way, so the order of the settings does not matter: every slider
+    // ends where the state has it (clamped), and each update below sees its
+    // group complete.
+    const auto sliders = stateSliders();
+    for (std::size_t i = 0; i < sliders.size(); ++i) {
+        const QSignalBlocker blocker(sliders[i]);
+        sliders[i]->SetPosition(State.positions[i]);
+    }
+    for (const TColourGroupRow& row : ColourGroupRows)
+        UpdateColourGroup(static_cast<int>(row.Group));
+    UpdateShininess();
+}
+
+void TForm1::renderViewFrame()
+{
+    RenderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }
 
 // One line each: the handlers only say which group they update.

@@ -2,11 +2,10 @@
 
 #include <QTimer>
 
-#include "app/ScreenFit.h"
-#include "app/Unit1Layout.h"
 #include "controls/Anchors.h"
 #include "controls/ControlStyle.h"
 #include "controls/Dispatch.h"
+#include "controls/ScreenFit.h"
 #include "controls/TButton.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
@@ -99,6 +98,34 @@ TLabel* MakeFixedLabel(QWidget* Parent, QRect Box, const QString& Text)
     return label;
 }
 
+// Names a screen reader says for every slider and value label and for the
+// view: "Ambient red" .. "Emission alpha", "Shininess", "Ambient master" ..
+// "Emission master"; a value label is named after its slider, "Ambient red
+// value"; the view is "Material preview"; each group panel is named by
+// its caption ("Ambient color" ...) and its header reads "R G B A".
+void SetAccessibleNames(TForm1& Form)
+{
+    // A value label is named after the slider it shows.
+    const auto name = [](QWidget* Slider, QWidget* Label, const QString& Name) {
+        Slider->setAccessibleName(Name);
+        if (Label)
+            Label->setAccessibleName(Name + QStringLiteral(" value"));
+    };
+    for (const TColourGroupRow& row : ColourGroupRows) {
+        const QString group = QString::fromLatin1(row.Name);
+        for (int c = 0; c < 4; ++c)
+            name(Form.*row.Sliders[c], Form.*row.ValueLabels[c],
+                 group + QLatin1Char(' ') + QString::fromLatin1(ComponentNames[c]));
+        name(Form.*row.Master, nullptr, group + QStringLiteral(" master"));
+        // A panel is called as its caption reads; the header's letters are
+        // placed by spaces, which a reader would spell out.
+        (Form.*row.Panel)->setAccessibleName(QString::fromLatin1(row.Caption));
+        (Form.*row.HeaderLabel)->setAccessibleName(QStringLiteral("R G B A"));
+    }
+    name(Form.TrackBar17, Form.Label26, QStringLiteral("Shininess"));
+    Form.Panel3D->setAccessibleName(QStringLiteral("Material preview"));
+}
+
 // Every event reaches its handler through the dispatch wrapper.
 template <class TSender, class TSignal>
 void Bind(TForm1* Form, TSender* Sender, TSignal Signal, THandler Handler)
@@ -112,7 +139,30 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 {
     BuildLayout();
     BindEvents();
-    Actions = new TMaterialActions(this);
+    // The menu's features get handles on what they need, not the window.
+    MaterialWindow handles;
+    handles.widget = this;
+    handles.view = Panel3D;
+    handles.exportDialog = SaveDialog1;
+    handles.sliders = stateSliders();
+    handles.readState = [this] { return sliderState(); };
+    handles.applyState = [this](const SliderState& State) { applySliderState(State); };
+    handles.material = [this] { return Material; };
+    handles.releaseHeldKeys = [this] { releaseHeldKeys(); };
+    handles.turnBy = [this](float DegreesX, float DegreesZ) { turnBy(DegreesX, DegreesZ); };
+    handles.renderFrame = [this] { renderViewFrame(); };
+    for (std::size_t g = 0; g < ColourGroupRows.size(); ++g) {
+        const TColourGroupRow& row = ColourGroupRows[g];
+        handles.groupCaptions[g] = QString::fromLatin1(row.Caption);
+        handles.groupNames[g] = QString::fromLatin1(row.Name);
+        for (int c = 0; c < 4; ++c)
+            handles.valueLabels[SliderState::colourIndex(row.Group, c)] = this->*row.ValueLabels[c];
+    }
+    handles.valueLabels[SliderState::ShininessIndex] = Label26;
+    handles.setMaterial = [this](const TMaterial& Value) { Material = Value; };
+    handles.saveMaterialFile = [this] { Button1Click(Button1); };
+    Actions = new TMaterialActions(std::move(handles));
+    SetAccessibleNames(*this);
     Form1 = this;
 }
 

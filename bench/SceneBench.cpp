@@ -51,7 +51,7 @@ void BM_DropEmitWithoutGL(benchmark::State& State)
     const auto drop = std::make_unique<TDropMesh>();
     for (auto _ : State) {
         TSummingSink sink;
-        drop->Emit(sink);
+        drop->emitTo(sink);
         benchmark::DoNotOptimize(sink.Sum);
         benchmark::ClobberMemory();
     }

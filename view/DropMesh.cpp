@@ -50,5 +50,5 @@ TDropMesh::TDropMesh() : Apex{0.0f, 2.0f, 0.0f}, Ring{}, Bottom{0.0f, -1.0f, 0.0
 void TDropMesh::Draw() const
 {
     TGLSink sink;
-    Emit(sink);
+    emitTo(sink);
 }

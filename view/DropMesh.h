@@ -33,11 +33,11 @@ public:
     // own outward normal, and along ring 29 it is the cone's normal as well,
     // since the cone touches the sphere there.
     template <class Sink>
-    void Emit(Sink& S) const;
+    void emitTo(Sink& S) const;
 };
 
 template <class Sink>
-void TDropMesh::Emit(Sink& S) const
+void TDropMesh::emitTo(Sink& S) const
 {
     constexpr int Top = RingCount - 1;
     constexpr int Last = RingPoints - 1;

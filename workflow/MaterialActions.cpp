@@ -16,17 +16,15 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "app/Unit1.h"
 #include "controls/Dispatch.h"
 #include "controls/TButton.h"
 #include "controls/TOpenDialog.h"
-#include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
+#include "controls/TTrackBar.h"
 #include "material/ClassicMaterials.h"
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "view/GLView.h"
-#include "workflow/AccessibleNames.h"
 #include "workflow/ClipboardReader.h"
 #include "workflow/FileLoading.h"
 #include "workflow/MaterialChoiceDialog.h"
@@ -52,9 +50,11 @@ QString DroppedMaterialFile(const QMimeData* Data)
 
 } // namespace
 
-TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
+TMaterialActions::TMaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
-    Undo = new TMaterialUndo(Form);
+    QWidget* const form = FWindow.widget;
+    Undo = new TMaterialUndo(form, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState,
+                             FWindow.applyState);
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
@@ -66,8 +66,8 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     // The copy entry moves into a submenu of formats, with the export below.
     Exports = new MaterialExportActions(
-        Form, ContextMenu, PresetsMenu, CopyAction, [this](const std::function<void()>& Action) { Run(Action); },
-        [this] { ReleaseKeys(); });
+        form, FWindow.material, ContextMenu, PresetsMenu, CopyAction,
+        [this](const std::function<void()>& Action) { Run(Action); }, [this] { ReleaseKeys(); });
     PasteAction = AddAction(QStringLiteral("Paste material"), &TMaterialActions::PasteClick);
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     SaveImageAction = AddAction(QStringLiteral("Save view as image..."), &TMaterialActions::SaveImageClick);
@@ -103,13 +103,13 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
         });
     });
 
-    ImageDialog = new TSaveDialog(Form);
+    ImageDialog = new TSaveDialog(form);
     ImageDialog->SetTitle(QStringLiteral("Save view as image"));
     ImageDialog->SetFilter(QStringLiteral("PNG image (*.png)|*.png"));
     ImageDialog->SetDefaultExt(QStringLiteral("png"));
     ImageDialog->SetFileName(TOpenDialog::PicturesFilePath(QStringLiteral("Material.png")));
 
-    LoadDialog = new TOpenDialog(Form);
+    LoadDialog = new TOpenDialog(form);
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
     LoadDialog->SetFilter(
         QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
@@ -118,7 +118,7 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
     FileLoading = new MaterialFileLoading(
-        Form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { LoadRead(Path, Read); });
+        form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { LoadRead(Path, Read); });
     connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
 
     // Typed values beside the presets, the save button's entry beside loading.
@@ -128,11 +128,10 @@ TMaterialActions::TMaterialActions(TForm1* Form) : QObject(Form), FForm(Form)
     saveAction =
         addKeyboardEntry(QStringLiteral("Save material parameters to file..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                          Exports->copyMenu->menuAction(), &TMaterialActions::saveClick);
-    openValuesOnLabelDoubleClick(*Form, [this](int index) { openValues(index); });
+    openValuesOnLabelDoubleClick(FWindow, [this](int index) { openValues(index); });
 
-    Form->setAcceptDrops(true);
-    Form->installEventFilter(this);
-    SetAccessibleNames(*Form);
+    form->setAcceptDrops(true);
+    form->installEventFilter(this);
 }
 
 TMaterialActions::~TMaterialActions()
@@ -142,11 +141,11 @@ TMaterialActions::~TMaterialActions()
 
 QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions::*Handler)())
 {
-    auto* action = new QAction(Text, FForm);
+    auto* action = new QAction(Text, FWindow.widget);
     // On the window too, so the shortcut works wherever the window has the
     // keyboard; its dialogs are windows of their own and do not get it.
     action->setShortcutContext(Qt::WindowShortcut);
-    FForm->addAction(action);
+    FWindow.widget->addAction(action);
     ContextMenu->addAction(action);
     if (Handler)
         connect(action, &QAction::triggered, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
@@ -187,8 +186,9 @@ void TMaterialActions::FormShown()
     if (GLWindow) {
         // Drops over the view may come to its native window, not the form.
         GLWindow->installEventFilter(this);
-        FTurning = new TMouseTurning(FForm, GLWindow, [this](QPoint At) { ContextMenu->popup(At); });
-        if (auto* container = FForm->Panel3D->findChild<QWidget*>(QStringLiteral("GLContainer")))
+        FTurning =
+            new TMouseTurning(FWindow.widget, GLWindow, FWindow.turnBy, [this](QPoint At) { ContextMenu->popup(At); });
+        if (auto* container = FWindow.view->findChild<QWidget*>(QStringLiteral("GLContainer")))
             container->setAccessibleName(QStringLiteral("Material preview"));
     }
     Undo->Begin();
@@ -196,13 +196,13 @@ void TMaterialActions::FormShown()
 
 bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if (Watched != FForm && Watched != GLWindow)
+    if (Watched != FWindow.widget && Watched != GLWindow)
         return false;
     switch (Event->type()) {
     case QEvent::Close:
         // A read still under way is abandoned: nothing of it comes after the
         // close, and the close does not wait for it.
-        if (Watched == FForm)
+        if (Watched == FWindow.widget)
             FileLoading->cancel();
         return false;
     case QEvent::DragEnter:
@@ -230,19 +230,19 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
 
 void TMaterialActions::Apply(const MaterialNumbers& Numbers, const QString& Text)
 {
-    Undo->Change(StateWithNumbers(*FForm, Numbers), Text);
+    Undo->Change(stateWithNumbers(FWindow.readState(), Numbers), Text);
 }
 
 void TMaterialActions::ApplyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
 {
-    const ImportedMaterial* chosen = chooseMaterial(FForm, Materials);
+    const ImportedMaterial* chosen = chooseMaterial(FWindow.widget, Materials);
     if (Materials.size() > 1)
         ReleaseKeys(); // the choice had the keyboard
     if (!chosen)
         return;
     Apply(chosen->numbers, Text);
     if (!chosen->clamped.empty()) {
-        showClampedValues(FForm, chosen->clamped);
+        showClampedValues(FWindow.widget, chosen->clamped);
         ReleaseKeys();
     }
 }
@@ -259,7 +259,7 @@ void TMaterialActions::LoadRead(const QString& Path, const QFuture<LoadedMateria
         // the read's error.
         const LoadedMaterials materials = Read.result();
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
-        FSavesAtLoad = FForm->SaveDialog1->Confirmed();
+        FSavesAtLoad = FWindow.exportDialog->Confirmed();
         ApplyImported(materials, QStringLiteral("load"));
     });
 }
@@ -267,8 +267,8 @@ void TMaterialActions::LoadRead(const QString& Path, const QFuture<LoadedMateria
 void TMaterialActions::LoadClick()
 {
     // The last file saved or loaded, whichever came later.
-    const bool savedSince = FForm->SaveDialog1->Confirmed() != FSavesAtLoad;
-    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FForm->SaveDialog1->FileName() : FLastLoaded);
+    const bool savedSince = FWindow.exportDialog->Confirmed() != FSavesAtLoad;
+    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FWindow.exportDialog->FileName() : FLastLoaded);
     const bool accepted = LoadDialog->Execute();
     ReleaseKeys();
     if (accepted)
@@ -277,7 +277,7 @@ void TMaterialActions::LoadClick()
 
 void TMaterialActions::CopyClick()
 {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FForm->Material)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FWindow.material())));
 }
 
 void TMaterialActions::PasteClick()
@@ -299,17 +299,12 @@ void TMaterialActions::SaveImageClick()
     const bool accepted = ImageDialog->Execute();
     ReleaseKeys();
     if (accepted)
-        SavePng(ReadBackViewFrame(*FForm), ImageDialog->FileName());
+        SavePng(ReadBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
 }
 
 void TMaterialActions::ReleaseKeys()
 {
-    for (int code = 0; code < 256; ++code) {
-        if (!FForm->KeyDown[code])
-            continue;
-        std::uint16_t key = static_cast<std::uint16_t>(code);
-        FForm->FormKeyUp(FForm, key, 0);
-    }
+    FWindow.releaseHeldKeys();
 }
 
 // --- The keyboard's way in ---------------------------------------------------
@@ -326,7 +321,7 @@ constexpr std::uint16_t EKeyCode = 'E';
 QAction* TMaterialActions::addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
                                             void (TMaterialActions::*handler)())
 {
-    auto* action = new QAction(text, FForm);
+    auto* action = new QAction(text, FWindow.widget);
     // The menu shows the keys, but the window does not take them as a
     // shortcut: that would swallow the press before the key handlers see it
     // (the S of Ctrl+S turns the scene like any S). keyPreviewed runs them.
@@ -352,7 +347,8 @@ void TMaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
     // window has the keyboard (a second press queued behind the first finds
     // its dialog open).
     QTimer::singleShot(0, this, [this, action] {
-        if (FForm->isActiveWindow() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+        if (FWindow.widget->isActiveWindow() && !QApplication::activeModalWidget() &&
+            !QApplication::activePopupWidget())
             action();
     });
 }
@@ -360,7 +356,7 @@ void TMaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
 void TMaterialActions::popupFromKeyboard()
 {
     // At the pointer when it is over the view, else at the view's centre.
-    const QRect view(FForm->Panel3D->mapToGlobal(QPoint(0, 0)), FForm->Panel3D->size());
+    const QRect view(FWindow.view->mapToGlobal(QPoint(0, 0)), FWindow.view->size());
     const QPoint pointer = QCursor::pos();
     ContextMenu->popup(view.contains(pointer) ? pointer : view.center());
 }
@@ -374,7 +370,7 @@ void TMaterialActions::openValues(int selected)
 {
     if (valuesDialog)
         return;
-    valuesDialog = new MaterialValuesDialog(*FForm, *Undo);
+    valuesDialog = new MaterialValuesDialog(FWindow, *Undo);
     valuesDialog->setAttribute(Qt::WA_DeleteOnClose);
     // Keys let go while the dialog had the keyboard come up now.
     connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
@@ -385,6 +381,6 @@ void TMaterialActions::openValues(int selected)
 
 void TMaterialActions::saveClick()
 {
-    FForm->Button1Click(FForm->Button1);
+    FWindow.saveMaterialFile();
     ReleaseKeys();
 }

@@ -10,13 +10,13 @@
 #include "controls/KeyCodes.h"
 #include "formats/MaterialImport.h"
 #include "material/MaterialNumbers.h"
+#include "workflow/MaterialWindow.h"
 
 class ClipboardReader;
 class QAction;
 class QMenu;
-class MaterialValuesDialog;
-class TForm1;
 class MaterialExportActions;
+class MaterialValuesDialog;
 class TMaterialUndo;
 class TMouseTurning;
 class TOpenDialog;
@@ -26,12 +26,13 @@ class MaterialFileLoading;
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
 // image, undo and redo; their shortcuts anywhere in the window; dropping a
-// material file; turning with the mouse; accessible names. Every action runs
+// material file; turning with the mouse. It reaches the window only through
+// the handles the window gives it (MaterialWindow). Every action runs
 // inside the dispatch wrapper, so its errors come up as the window's errors.
 class TMaterialActions : public QObject {
     Q_OBJECT
 public:
-    explicit TMaterialActions(TForm1* Form);
+    explicit TMaterialActions(MaterialWindow Window);
     ~TMaterialActions() override;
 
     // After the show has made the view and placed the sliders.
@@ -101,7 +102,7 @@ private:
     void openValuesClick();
     void saveClick();
 
-    TForm1* FForm;
+    MaterialWindow FWindow;
     QString FLastLoaded;
     int FSavesAtLoad = 0; // saves confirmed before the last load
     TMouseTurning* FTurning = nullptr;

@@ -6,10 +6,10 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QUuid>
+#include <QWidget>
 
 #include <array>
 
-#include "app/Unit1.h"
 #include "controls/TSaveDialog.h"
 #include "files/FileSaving.h"
 #include "formats/MaterialExport.h"
@@ -55,9 +55,11 @@ std::optional<MaterialNumbers> presetNamed(const QString& name)
 
 } // namespace
 
-MaterialExportActions::MaterialExportActions(TForm1* window, QMenu* menu, QMenu* presets, QAction* openGLCopy,
-                                             Runner runAction, std::function<void()> releaseHeldKeys)
-    : QObject(window), form(window), run(std::move(runAction)), releaseKeys(std::move(releaseHeldKeys))
+MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMaterial()> currentMaterial, QMenu* menu,
+                                             QMenu* presets, QAction* openGLCopy, Runner runAction,
+                                             std::function<void()> releaseHeldKeys)
+    : QObject(window), form(window), material(std::move(currentMaterial)), run(std::move(runAction)),
+      releaseKeys(std::move(releaseHeldKeys))
 {
     copyMenu = new QMenu(QStringLiteral("Copy material as"), menu);
     menu->insertMenu(openGLCopy, copyMenu);
@@ -74,12 +76,10 @@ MaterialExportActions::MaterialExportActions(TForm1* window, QMenu* menu, QMenu*
     menu->removeAction(openGLCopy);
     openGLCopy->setText(QStringLiteral("OpenGL code"));
     copyMenu->addAction(openGLCopy);
-    copyGlslAction =
-        addCopy(QStringLiteral("GLSL constants"), [this] { return materialGlslConstants(form->Material); });
-    copyMtlAction = addCopy(QStringLiteral("Wavefront MTL"),
-                            [this] { return materialMtl(form->Material, mtlName().toStdString()); });
-    copyThreeJsAction =
-        addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(form->Material); });
+    copyGlslAction = addCopy(QStringLiteral("GLSL constants"), [this] { return materialGlslConstants(material()); });
+    copyMtlAction =
+        addCopy(QStringLiteral("Wavefront MTL"), [this] { return materialMtl(material(), mtlName().toStdString()); });
+    copyThreeJsAction = addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(material()); });
 
     exportDialog = new TSaveDialog(form);
     exportDialog->SetTitle(QStringLiteral("Export material"));
@@ -117,7 +117,7 @@ void MaterialExportActions::watchPresets(QMenu* presets)
 
 QString MaterialExportActions::mtlName() const
 {
-    if (lastPreset && materialNumbers(form->Material) == lastPreset->numbers)
+    if (lastPreset && materialNumbers(material()) == lastPreset->numbers)
         return lastPreset->name;
     return QStringLiteral("material");
 }
@@ -145,17 +145,17 @@ void MaterialExportActions::exportClick()
     // Offered again next time, as the save button's dialog offers its name.
     exportDialog->SetFileName(path);
 
-    const TMaterial& material = form->Material;
+    const TMaterial current = material();
     std::string text;
     switch (chosen->type) {
     case ExportType::Mtl:
-        text = materialMtl(material, mtlName().toStdString());
+        text = materialMtl(current, mtlName().toStdString());
         break;
     case ExportType::ThreeJsJson:
-        text = materialThreeJsJson(material, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        text = materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
         break;
     case ExportType::CHeader:
-        text = materialCHeader(material);
+        text = materialCHeader(current);
         break;
     }
     SaveBytesToFile(path, QByteArray::fromStdString(text));

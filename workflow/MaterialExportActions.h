@@ -6,11 +6,12 @@
 #include <functional>
 #include <optional>
 
+#include "material/Material.h"
 #include "material/MaterialNumbers.h"
 
 class QAction;
 class QMenu;
-class TForm1;
+class QWidget;
 class TSaveDialog;
 
 // The material in the formats other programs read: the submenu "Copy
@@ -29,8 +30,10 @@ public:
     // The entries of presets name the material of an MTL while the sliders
     // still give that preset. releaseHeldKeys lets go of the keys held while
     // the dialog had the keyboard.
-    MaterialExportActions(TForm1* window, QMenu* menu, QMenu* presets, QAction* openGLCopy, Runner runAction,
-                          std::function<void()> releaseHeldKeys);
+    // Window takes the export's shortcut and is the dialog's parent; Material
+    // gives the material to write.
+    MaterialExportActions(QWidget* window, std::function<TMaterial()> material, QMenu* menu, QMenu* presets,
+                          QAction* openGLCopy, Runner runAction, std::function<void()> releaseHeldKeys);
 
     QMenu* copyMenu = nullptr;
     QAction* copyGlslAction = nullptr;
@@ -53,7 +56,8 @@ private:
     void watchPresets(QMenu* presets);
     void exportClick();
 
-    TForm1* form;
+    QWidget* form;
+    std::function<TMaterial()> material;
     Runner run;
     std::function<void()> releaseKeys;
     std::optional<Preset> lastPreset;

@@ -1,17 +1,16 @@
 #include "workflow/MaterialUndo.h"
 
+#include <QAbstractSlider>
 #include <QEvent>
 #include <QUndoCommand>
 #include <QUndoStack>
 
-#include "app/Unit1.h"
 #include "controls/Dispatch.h"
 #include "controls/TTrackBar.h"
 
 class TSliderStateCommand : public QUndoCommand {
 public:
-    TSliderStateCommand(TMaterialUndo* Owner, const TSliderState& Before, const TSliderState& After,
-                        const QString& Text)
+    TSliderStateCommand(TMaterialUndo* Owner, const SliderState& Before, const SliderState& After, const QString& Text)
         : QUndoCommand(Text), FOwner(Owner), FBefore(Before), FAfter(After)
     {
     }
@@ -22,24 +21,28 @@ public:
 
 private:
     TMaterialUndo* FOwner;
-    TSliderState FBefore;
-    TSliderState FAfter;
+    SliderState FBefore;
+    SliderState FAfter;
 };
 
-TMaterialUndo::TMaterialUndo(TForm1* Form) : QObject(Form), FForm(Form), FStack(new QUndoStack(this))
+TMaterialUndo::TMaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders,
+                             std::function<SliderState()> ReadState, std::function<void(const SliderState&)> ApplyState)
+    : QObject(Parent), FSliders(std::move(Sliders)), FReadState(std::move(ReadState)),
+      FApplyState(std::move(ApplyState)), FStack(new QUndoStack(this))
 {
     // Far more than anyone takes back; each step is two small arrays.
     FStack->setUndoLimit(10000);
-    for (TTrackBar* slider : StateSliders(*Form)) {
+    for (QAbstractSlider* slider : FSliders) {
         slider->installEventFilter(this);
         // A screen reader's move comes without an input event.
-        connect(slider, &TTrackBar::UserMoved, &FPending, qOverload<>(&QTimer::start));
+        if (auto* bar = qobject_cast<TTrackBar*>(slider))
+            connect(bar, &TTrackBar::UserMoved, &FPending, qOverload<>(&QTimer::start));
     }
     // The slider handles the input after the filter has seen it; the step is
     // taken once that is done.
     FPending.setSingleShot(true);
     FPending.setInterval(0);
-    FCommitted = ReadSliderState(*Form);
+    FCommitted = FReadState();
     connect(&FPending, &QTimer::timeout, this, [this] { Dispatch([this] { CommitPending(); }); });
 }
 
@@ -63,11 +66,11 @@ bool TMaterialUndo::eventFilter(QObject*, QEvent* Event)
 
 void TMaterialUndo::CommitPending()
 {
-    const TSliderState now = ReadSliderState(*FForm);
+    const SliderState now = FReadState();
     if (now == FCommitted)
         return;
     // A drag still held is not finished.
-    for (TTrackBar* slider : StateSliders(*FForm))
+    for (QAbstractSlider* slider : FSliders)
         if (slider->isSliderDown())
             return;
     FStack->push(new TSliderStateCommand(this, FCommitted, now, QStringLiteral("slider move")));
@@ -75,10 +78,10 @@ void TMaterialUndo::CommitPending()
 
 void TMaterialUndo::Begin()
 {
-    FCommitted = ReadSliderState(*FForm);
+    FCommitted = FReadState();
 }
 
-void TMaterialUndo::Change(const TSliderState& State, const QString& Text)
+void TMaterialUndo::Change(const SliderState& State, const QString& Text)
 {
     CommitPending();
     if (State == FCommitted)
@@ -98,8 +101,8 @@ void TMaterialUndo::Redo()
     FStack->redo();
 }
 
-void TMaterialUndo::Restore(const TSliderState& State)
+void TMaterialUndo::Restore(const SliderState& State)
 {
-    ApplySliderState(*FForm, State);
+    FApplyState(State);
     FCommitted = State;
 }

@@ -4,12 +4,15 @@
 #include <QString>
 #include <QTimer>
 
-#include "workflow/SliderState.h"
+#include <functional>
+#include <vector>
 
+#include "material/SliderState.h"
+
+class QAbstractSlider;
 class QUndoStack;
-class TForm1;
 
-// The undo history of the material, as slider positions before and after
+// The undo history of the material, as the slider state before and after
 // each step. A user's own move of a slider is one step once the input that
 // made it is handled: a key or page step, a click on the track, a wheel
 // turn, a whole drag at its release, a master with the three sliders it
@@ -17,14 +20,18 @@ class TForm1;
 class TMaterialUndo : public QObject {
     Q_OBJECT
 public:
-    explicit TMaterialUndo(TForm1* Form);
+    // Sliders: watched for a user's move. ReadState and ApplyState reach the
+    // window's sliders; nothing else of the window is needed.
+    TMaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders, std::function<SliderState()> ReadState,
+                  std::function<void(const SliderState&)> ApplyState);
 
     QUndoStack* Stack() const { return FStack; }
 
     // The history starts from the positions the show leaves.
     void Begin();
-    // Makes State current as one step named Text.
-    void Change(const TSliderState& State, const QString& Text);
+    // Makes State current as one step named Text: the window gets the
+    // state once, the history keeps it.
+    void Change(const SliderState& State, const QString& Text);
     void Undo();
     void Redo();
 
@@ -36,11 +43,13 @@ protected:
 
 private:
     friend class TSliderStateCommand;
-    void Restore(const TSliderState& State);
+    void Restore(const SliderState& State);
 
-    TForm1* FForm;
+    std::vector<QAbstractSlider*> FSliders;
+    std::function<SliderState()> FReadState;
+    std::function<void(const SliderState&)> FApplyState;
     QUndoStack* FStack;
     // The positions the history last left; a user's move is the difference.
-    TSliderState FCommitted{};
+    SliderState FCommitted{};
     QTimer FPending;
 };

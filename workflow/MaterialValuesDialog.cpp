@@ -14,21 +14,19 @@
 
 #include <algorithm>
 
-#include "app/ScreenFit.h"
-#include "app/Unit1.h"
-#include "app/Unit1Layout.h"
 #include "controls/Dispatch.h"
+#include "controls/ScreenFit.h"
 #include "controls/TLabel.h"
 #include "controls/TTrackBar.h"
 #include "material/ColourGroups.h"
+#include "material/SliderState.h"
 #include "workflow/MaterialUndo.h"
-#include "workflow/SliderState.h"
 
 // --- The window's state before the dialog, and the undo step ---------------
 // The only place that speaks to the slider state and the undo history.
 
 struct ValuesBeforeDialog {
-    TSliderState sliders;
+    SliderState sliders;
     TMaterial material;
 };
 
@@ -36,30 +34,30 @@ namespace {
 
 // A user's move still waiting for the end of its event is recorded first, so
 // the history's last positions are the ones the dialog starts from.
-std::unique_ptr<ValuesBeforeDialog> takeValuesBeforeDialog(TForm1& form, TMaterialUndo& undo)
+std::unique_ptr<ValuesBeforeDialog> takeValuesBeforeDialog(const MaterialWindow& window, TMaterialUndo& undo)
 {
     undo.CommitPending();
-    return std::make_unique<ValuesBeforeDialog>(ValuesBeforeDialog{ReadSliderState(form), form.Material});
+    return std::make_unique<ValuesBeforeDialog>(ValuesBeforeDialog{window.readState(), window.material()});
 }
 
 // Sliders (masters first), then the material itself, byte for byte: it need
 // not be what the sliders give (the constructor's values before the show has
 // set the sliders, for one).
-void putBack(TForm1& form, const ValuesBeforeDialog& values)
+void putBack(const MaterialWindow& window, const ValuesBeforeDialog& values)
 {
-    ApplySliderState(form, values.sliders);
-    form.Material = values.material;
+    window.applyState(values.sliders);
+    window.setMaterial(values.material);
 }
 
 // The sliders moved live, but the history takes a step from the positions it
 // last recorded to new ones: they go back for a moment (nothing is drawn in
 // between) and the step brings the typed values.
-void keepAsOneStep(TForm1& form, TMaterialUndo& undo, const ValuesBeforeDialog& values)
+void keepAsOneStep(const MaterialWindow& window, TMaterialUndo& undo, const ValuesBeforeDialog& values)
 {
-    const TSliderState typed = ReadSliderState(form);
+    const SliderState typed = window.readState();
     if (typed == values.sliders)
         return;
-    ApplySliderState(form, values.sliders);
+    window.applyState(values.sliders);
     undo.Change(typed, QStringLiteral("typed values"));
 }
 
@@ -73,6 +71,8 @@ namespace {
 constexpr std::array<int, MaterialValuesDialog::ValueCount> TabOrder = {0, 1,  2,  3,  4,  5,  6,  7, 8,
                                                                         9, 10, 11, 16, 12, 13, 14, 15};
 
+constexpr const char* ComponentNames[4] = {"red", "green", "blue", "alpha"};
+
 QString capitalised(const char* word)
 {
     QString text = QString::fromLatin1(word);
@@ -82,8 +82,8 @@ QString capitalised(const char* word)
 
 } // namespace
 
-MaterialValuesDialog::MaterialValuesDialog(TForm1& form, TMaterialUndo& undo)
-    : QDialog(&form), form(form), undo(undo), before(takeValuesBeforeDialog(form, undo))
+MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, TMaterialUndo& undo)
+    : QDialog(window.widget), window(window), undo(undo), before(takeValuesBeforeDialog(window, undo))
 {
     setObjectName(QStringLiteral("MaterialValuesDialog"));
     setWindowTitle(QStringLiteral("Material values"));
@@ -91,13 +91,12 @@ MaterialValuesDialog::MaterialValuesDialog(TForm1& form, TMaterialUndo& undo)
 
     content = new QWidget;
     grid = new QGridLayout(content);
-    for (std::size_t g = 0; g < ColourGroupRows.size(); ++g) {
-        const TColourGroupRow& row = ColourGroupRows[g];
+    for (std::size_t g = 0; g < groups.size(); ++g) {
         // The panel's caption, with a mnemonic that goes to the group's red.
-        auto* box = new QGroupBox(QLatin1Char('&') + QString::fromLatin1(row.Caption));
+        auto* box = new QGroupBox(QLatin1Char('&') + window.groupCaptions[g]);
         groups[g] = box;
         auto* boxGrid = new QGridLayout(box);
-        const int count = row.Group == ColourGroup::Specular ? 5 : 4;
+        const int count = ColourGroup(g) == ColourGroup::Specular ? 5 : 4;
         for (int c = 0; c < count; ++c) {
             const bool shininess = c == 4;
             const int index = shininess ? ShininessIndex : int(g) * 4 + c;
@@ -105,7 +104,7 @@ MaterialValuesDialog::MaterialValuesDialog(TForm1& form, TMaterialUndo& undo)
             spin->setRange(0, shininess ? 128 : 255);
             spin->setAlignment(Qt::AlignRight);
             spin->setAccessibleName(shininess ? QStringLiteral("Shininess")
-                                              : QString::fromLatin1(row.Name) + QLatin1Char(' ') +
+                                              : window.groupNames[g] + QLatin1Char(' ') +
                                                     QString::fromLatin1(ComponentNames[c]));
             auto* caption = new QLabel(shininess ? QStringLiteral("S&hininess") : capitalised(ComponentNames[c]));
             caption->setBuddy(spin);
@@ -152,9 +151,9 @@ MaterialValuesDialog::~MaterialValuesDialog() = default;
 
 TTrackBar* MaterialValuesDialog::slider(int index) const
 {
-    if (index == ShininessIndex)
-        return form.TrackBar17;
-    return form.*ColourGroupRows[index / 4].Sliders[index % 4];
+    // The window's sliders are in SliderState's order: the colours, then the
+    // shininess, as the values are numbered.
+    return static_cast<TTrackBar*>(window.sliders[std::size_t(index)]);
 }
 
 void MaterialValuesDialog::moveSlider(int index, int value)
@@ -167,12 +166,13 @@ void MaterialValuesDialog::moveSlider(int index, int value)
 void MaterialValuesDialog::showFloats()
 {
     // What the view is lit with: k/255 as a float, and the shininess GL gets.
-    for (std::size_t g = 0; g < ColourGroupRows.size(); ++g) {
-        const auto colour = groupColour(form.Material, ColourGroupRows[g].Group);
+    const TMaterial material = window.material();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const auto colour = groupColour(material, ColourGroup(g));
         for (int c = 0; c < 4; ++c)
             floats[g * 4 + c]->setText(QString::number(double(colour[c]), 'f', 4));
     }
-    floats[ShininessIndex]->setText(QString::number(form.Material.Shininess));
+    floats[ShininessIndex]->setText(QString::number(material.Shininess));
 }
 
 void MaterialValuesDialog::select(int index)
@@ -202,7 +202,7 @@ QSize MaterialValuesDialog::wantedSize() const
 
 void MaterialValuesDialog::fitToScreen()
 {
-    QScreen* screen = form.screen();
+    QScreen* screen = window.widget->screen();
     const QRect free = screen ? screen->availableGeometry() : QRect(QPoint(), wantedSize());
     // The groups side by side as in the window; one above the other where
     // the screen is too narrow for that.
@@ -218,7 +218,7 @@ void MaterialValuesDialog::fitToScreen()
         size.rheight() += bar;
     // Over the window's centre, moved and shrunk into the free area; the
     // frame is counted once it is known.
-    const QPoint centre = form.frameGeometry().center();
+    const QPoint centre = window.widget->frameGeometry().center();
     PlaceOnScreen(this, centre - QPoint(size.width() / 2, size.height() / 2), size);
 }
 
@@ -227,7 +227,7 @@ void MaterialValuesDialog::accept()
     if (finishedOnce)
         return;
     finishedOnce = true;
-    Dispatch([this] { keepAsOneStep(form, undo, *before); });
+    Dispatch([this] { keepAsOneStep(window, undo, *before); });
     QDialog::accept();
 }
 
@@ -236,7 +236,7 @@ void MaterialValuesDialog::reject()
     if (finishedOnce)
         return;
     finishedOnce = true;
-    Dispatch([this] { putBack(form, *before); });
+    Dispatch([this] { putBack(window, *before); });
     QDialog::reject();
 }
 
@@ -246,12 +246,9 @@ namespace {
 
 class ValueLabelWatcher : public QObject {
 public:
-    ValueLabelWatcher(TForm1& form, std::function<void(int)> open) : QObject(&form), open(std::move(open))
+    ValueLabelWatcher(const MaterialWindow& window, std::function<void(int)> open)
+        : QObject(window.widget), labels(window.valueLabels), open(std::move(open))
     {
-        for (std::size_t g = 0; g < ColourGroupRows.size(); ++g)
-            for (int c = 0; c < 4; ++c)
-                labels[g * 4 + c] = form.*ColourGroupRows[g].ValueLabels[c];
-        labels[MaterialValuesDialog::ShininessIndex] = form.Label26;
         for (QWidget* label : labels)
             label->installEventFilter(this);
     }
@@ -276,7 +273,7 @@ private:
 
 } // namespace
 
-void openValuesOnLabelDoubleClick(TForm1& form, std::function<void(int index)> open)
+void openValuesOnLabelDoubleClick(const MaterialWindow& window, std::function<void(int index)> open)
 {
-    new ValueLabelWatcher(form, std::move(open));
+    new ValueLabelWatcher(window, std::move(open));
 }

@@ -6,13 +6,14 @@
 #include <functional>
 #include <memory>
 
+#include "workflow/MaterialWindow.h"
+
 class QDialogButtonBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
-class TForm1;
 class TMaterialUndo;
 class TTrackBar;
 // What the dialog puts back on Cancel (MaterialValuesDialog.cpp).
@@ -31,7 +32,7 @@ public:
     static constexpr int ValueCount = 17;
     static constexpr int ShininessIndex = 16;
 
-    MaterialValuesDialog(TForm1& form, TMaterialUndo& undo);
+    MaterialValuesDialog(const MaterialWindow& window, TMaterialUndo& undo);
     ~MaterialValuesDialog() override;
 
     // Gives one value the focus with its text selected.
@@ -52,7 +53,7 @@ private:
     void arrange(int columns);
     QSize wantedSize() const;
 
-    TForm1& form;
+    MaterialWindow window;
     TMaterialUndo& undo;
     std::unique_ptr<ValuesBeforeDialog> before;
     std::array<QSpinBox*, ValueCount> spinBoxes{};
@@ -67,4 +68,4 @@ private:
 
 // A double-click on one of the window's value labels (the numbers under the
 // sliders) calls Open with that value's index.
-void openValuesOnLabelDoubleClick(TForm1& form, std::function<void(int index)> open);
+void openValuesOnLabelDoubleClick(const MaterialWindow& window, std::function<void(int index)> open);

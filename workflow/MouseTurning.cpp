@@ -3,23 +3,13 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-#include "app/Unit1.h"
 #include "controls/Dispatch.h"
 
-TMouseTurning::TMouseTurning(TForm1* Form, QWindow* View, std::function<void(QPoint)> OnContextMenu)
-    : QObject(Form), FForm(Form), FOnContextMenu(std::move(OnContextMenu))
+TMouseTurning::TMouseTurning(QObject* Parent, QWindow* View, std::function<void(float, float)> TurnBy,
+                             std::function<void(QPoint)> OnContextMenu)
+    : QObject(Parent), FTurnBy(std::move(TurnBy)), FOnContextMenu(std::move(OnContextMenu))
 {
     View->installEventFilter(this);
-}
-
-float TMouseTurning::Wrap(float Angle)
-{
-    // A single fast motion may pass more than one turn.
-    while (Angle > 360.0f)
-        Angle = Angle - 360.0f;
-    while (Angle < -360.0f)
-        Angle = Angle + 360.0f;
-    return Angle;
 }
 
 bool TMouseTurning::eventFilter(QObject*, QEvent* Event)
@@ -40,8 +30,7 @@ bool TMouseTurning::eventFilter(QObject*, QEvent* Event)
             // Global positions, so a drag beyond the view's edge goes on.
             const QPointF delta = mouse->globalPosition() - FLast;
             FLast = mouse->globalPosition();
-            FForm->RotationZ = Wrap(FForm->RotationZ + DegreesPerPixel * static_cast<float>(delta.x()));
-            FForm->RotationX = Wrap(FForm->RotationX - DegreesPerPixel * static_cast<float>(delta.y()));
+            FTurnBy(-DegreesPerPixel * static_cast<float>(delta.y()), DegreesPerPixel * static_cast<float>(delta.x()));
         } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
             FDragging = false;
         }

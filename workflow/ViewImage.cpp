@@ -7,10 +7,8 @@
 
 #include <stdexcept>
 
-#include "app/Unit1.h"
 #include "files/FileSaving.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
 
 QImage ReadBackBuffer()
 {
@@ -24,11 +22,11 @@ QImage ReadBackBuffer()
     return image.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
 }
 
-QImage ReadBackViewFrame(TForm1& Form)
+QImage ReadBackViewFrame(const std::function<void()>& RenderFrame)
 {
     if (!GLViewIsCurrent())
         throw std::runtime_error("There is no 3D view to save");
-    RenderFrame(Form.Material, Form.RotationX, Form.RotationZ, Form.BackgroundTexture, Form.Drop);
+    RenderFrame();
     const QImage image = ReadBackBuffer();
     // The frame is shown as well, so the file holds what the view shows.
     SwapGLBuffers();

@@ -3,13 +3,13 @@
 #include <QImage>
 #include <QString>
 
-class TForm1;
+#include <functional>
 
-// The picture of the view, drawn once more from the window's state and read
-// back from the back buffer before it is shown, so a covered window gives the
-// same picture. Device pixels, the size of the viewport. Throws when there is
-// no view.
-QImage ReadBackViewFrame(TForm1& Form);
+// The picture of the view, drawn once more by RenderFrame (the window's
+// frame into the back buffer) and read back before it is shown, so a
+// covered window gives the same picture. Device pixels, the size of the
+// viewport. Throws when there is no view.
+QImage ReadBackViewFrame(const std::function<void()>& RenderFrame);
 
 // The back buffer as drawn, bottom row first in GL, turned the right way up.
 // The view's context must be current.

@@ -292,7 +292,7 @@ TEST_F(AppExtras, BadFilesChangeNothingAndNameTheFirstBadLine)
         {"folder", {}, folder.filePath("folder.txt"), " cannot be read: it is a folder"},
         {"FIFO", {}, fifo, " cannot be read: it is not a regular file"},
     };
-    const TSliderState sliders = ReadSliderState(*form);
+    const SliderState sliders = form->sliderState();
     const QByteArray material = Bytes(form->Material);
     const int steps = actions().Undo->Stack()->count();
     for (const auto& c : cases) {
@@ -306,7 +306,7 @@ TEST_F(AppExtras, BadFilesChangeNothingAndNameTheFirstBadLine)
         Load(path);
         const QString prefix = QStringLiteral("Material file ") + path + (c.error.startsWith(' ') ? "" : ", ");
         EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText(prefix + c.error)}));
-        EXPECT_EQ(ReadSliderState(*form), sliders);
+        EXPECT_EQ(form->sliderState(), sliders);
         EXPECT_EQ(Bytes(form->Material), material);
         EXPECT_EQ(actions().Undo->Stack()->count(), steps);
     }
@@ -475,10 +475,10 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
     const QString path = folder.filePath("other.txt");
     WriteFile(path, OtherFile);
 
-    std::vector<TSliderState> states{ReadSliderState(f)};
+    std::vector<SliderState> states{f.sliderState()};
     std::vector<QByteArray> materials{Bytes(f.Material)};
     auto record = [&] {
-        states.push_back(ReadSliderState(f));
+        states.push_back(f.sliderState());
         materials.push_back(Bytes(f.Material));
     };
     Preset("Gold")->trigger();
@@ -492,7 +492,7 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
     KeyStep(f.TrackBar19, Qt::Key_PageDown); // a master: three sliders, one step
     record();
     Drag(f.TrackBar17, 40); // a whole drag
-    EXPECT_NE(f.TrackBar17->Position(), states.back()[16]);
+    EXPECT_NE(f.TrackBar17->Position(), states.back().positions[SliderState::ShininessIndex]);
     record();
     KeyStep(f.TrackBar1, Qt::Key_Up); // a key step after a drag
     record();
@@ -500,7 +500,7 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
 
     for (int i = int(states.size()) - 2; i >= 0; --i) {
         Shortcut(Qt::Key_Z);
-        EXPECT_EQ(ReadSliderState(f), states[i]) << "after undoing step " << i + 1;
+        EXPECT_EQ(f.sliderState(), states[i]) << "after undoing step " << i + 1;
         EXPECT_EQ(Bytes(f.Material), materials[i]) << "after undoing step " << i + 1;
     }
     EXPECT_FALSE(actions().UndoAction->isEnabled());
@@ -509,7 +509,7 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
 
     for (std::size_t i = 1; i < states.size(); ++i) {
         Shortcut(i % 2 ? Qt::Key_Y : Qt::Key_Z, i % 2 ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(ReadSliderState(f), states[i]) << "after redoing step " << i;
+        EXPECT_EQ(f.sliderState(), states[i]) << "after redoing step " << i;
     }
     EXPECT_FALSE(actions().RedoAction->isEnabled());
 
@@ -518,7 +518,7 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
     Preset("Pearl")->trigger();
     EXPECT_FALSE(actions().RedoAction->isEnabled());
     Shortcut(Qt::Key_Z);
-    EXPECT_EQ(ReadSliderState(f), states[states.size() - 2]);
+    EXPECT_EQ(f.sliderState(), states[states.size() - 2]);
 }
 
 TEST_F(AppExtras, UndoKeepsAtLeastAHundredSteps)
@@ -716,7 +716,7 @@ TEST_F(AppExtras, SlidersLabelsAndViewHaveAccessibleNames)
     for (const auto& c : cases)
         EXPECT_EQ(name(c.object), QString::fromLatin1(c.name));
     QSet<QString> names;
-    for (TTrackBar* s : StateSliders(f))
+    for (TTrackBar* s : f.stateSliders())
         names.insert(name(s));
     EXPECT_EQ(names.size(), 21);
     // Focus as before: the sliders are not reached by Tab.

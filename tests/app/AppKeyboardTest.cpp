@@ -160,7 +160,7 @@ struct KeyboardUse : AppFixture {
     }
 
     struct WindowState {
-        TSliderState sliders;
+        SliderState sliders;
         QByteArray material;
         QStringList labels;
         int steps, index;
@@ -168,7 +168,7 @@ struct KeyboardUse : AppFixture {
     };
     WindowState State()
     {
-        return {ReadSliderState(*form), Bytes(form->Material), LabelTexts(*form), actions().Undo->Stack()->count(),
+        return {form->sliderState(), Bytes(form->Material), LabelTexts(*form), actions().Undo->Stack()->count(),
                 actions().Undo->Stack()->index()};
     }
 
@@ -371,7 +371,7 @@ TEST_F(KeyboardUse, CancelEscapeAndCloseRestoreEverythingExactly)
         c.leave(*dialog);
         ExpectValuesClosed();
         EXPECT_TRUE(State() == before);
-        EXPECT_EQ(ReadSliderState(*form), before.sliders);
+        EXPECT_EQ(form->sliderState(), before.sliders);
         EXPECT_EQ(Bytes(form->Material), before.material);
         EXPECT_EQ(LabelTexts(*form), before.labels);
         EXPECT_EQ(Exported(), file);

@@ -19,7 +19,7 @@
 #include "workflow/FileLoading.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialUndo.h"
-#include "workflow/SliderState.h"
+#include "material/SliderState.h"
 
 #include <utime.h>
 
@@ -146,7 +146,7 @@ TEST_F(AppLoading, CancelAppliesNothing)
 {
     Start();
     const QString path = WriteFile("brass.txt", BrassFile, 1500);
-    const TSliderState sliders = ReadSliderState(*form);
+    const SliderState sliders = form->sliderState();
     const int steps = actions().Undo->Stack()->count();
     actions().LoadFile(path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 3000));
@@ -158,7 +158,7 @@ TEST_F(AppLoading, CancelAppliesNothing)
     EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() == nullptr; }, 1000));
 
     QTest::qWait(3000); // the read itself ends meanwhile
-    EXPECT_EQ(ReadSliderState(*form), sliders);
+    EXPECT_EQ(form->sliderState(), sliders);
     EXPECT_EQ(actions().Undo->Stack()->count(), steps);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
@@ -175,10 +175,10 @@ TEST_F(AppLoading, SecondLoadCancelsTheFirst)
     actions().LoadFile(quick);
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(form->Label17->text(), QStringLiteral("5"));
-    const TSliderState other = ReadSliderState(*form);
+    const SliderState other = form->sliderState();
 
     QTest::qWait(3500); // past the end of the first read
-    EXPECT_EQ(ReadSliderState(*form), other);
+    EXPECT_EQ(form->sliderState(), other);
     EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
     EXPECT_EQ(loading().progressDialog(), nullptr);
     EXPECT_EQ(watcher->Texts, QStringList());
@@ -213,9 +213,9 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
 
     QFile::remove(folder.filePath("Background.bmp"));
     Start();
-    const TSliderState sliders = ReadSliderState(*form);
+    const SliderState sliders = form->sliderState();
     QTest::qWait(3500); // past the end of the read
-    EXPECT_EQ(ReadSliderState(*form), sliders);
+    EXPECT_EQ(form->sliderState(), sliders);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 

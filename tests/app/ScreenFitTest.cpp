@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ScreenFit.h"
+#include "controls/ScreenFit.h"
 #include "tests/support/QtGeometryPrinters.h"
 
 namespace {

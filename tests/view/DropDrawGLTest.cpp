@@ -31,7 +31,7 @@ TEST_F(DropDrawGL, FeedbackMatchesTheRecordedTrianglesAndNormals)
 {
     const auto drop = std::make_unique<TDropMesh>();
     TDropRecorder record;
-    drop->Emit(record);
+    drop->emitTo(record);
     const auto expected = record.AllTriangles();
 
     // Window x, y = 100 * (object x, y) + 300, depth (1 - z / 3) / 2; no clipping, no culling, so

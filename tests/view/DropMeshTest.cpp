@@ -88,7 +88,7 @@ protected:
     {
         Drop = new TDropMesh;
         Record = new TDropRecorder;
-        Drop->Emit(*Record);
+        Drop->emitTo(*Record);
     }
     static void TearDownTestSuite()
     {

@@ -1,4 +1,4 @@
-#include "app/ScreenFit.h"
+#include "controls/ScreenFit.h"
 
 #include <QEvent>
 #include <QGuiApplication>
