@@ -43,15 +43,15 @@ void TForm1::FormShow(QObject* Sender)
     };
     step([&] { PrepareGLPanel(Panel3D); });
     step([&] { CreateGLContext(Panel3D); });
-    step([&] { SetFixedRenderState(); });
+    step([&] { setFixedRenderState(); });
     step([&] { Panel3DResize(Sender); });
     step([&] {
         // Without a view there is nowhere to put the texture.
-        if (GLViewIsCurrent())
+        if (glViewIsCurrent())
             BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp"));
     });
     step([&] { SetSlidersFromMaterial(); });
-    step([&] { Actions->FormShown(); });
+    step([&] { Actions->formShown(); });
     if (firstError)
         std::rethrow_exception(firstError);
 }
@@ -60,12 +60,12 @@ void TForm1::Timer1Timer(QObject*)
 {
     UpdateRotation();
     // Nobody sees a frame while the view is off screen (minimised, unmapped);
-    // ViewExposed draws one as soon as it is back.
-    if (GLViewIsExposed())
+    // viewExposed draws one as soon as it is back.
+    if (glViewIsExposed())
         DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }
 
-void TForm1::ViewExposed(QObject*)
+void TForm1::viewExposed(QObject*)
 {
     DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }
@@ -79,7 +79,7 @@ void TForm1::FormClose(QObject*, TCloseAction&)
 
 void TForm1::Panel3DResize(QObject*)
 {
-    SetViewportAndProjection(Panel3D->width(), Panel3D->height());
+    setViewportAndProjection(Panel3D->width(), Panel3D->height());
 }
 
 // --- Rotation keys ----------------------------------------------------------
@@ -128,9 +128,9 @@ void TForm1::releaseHeldKeys()
 
 // --- Material sliders -------------------------------------------------------
 
-void TForm1::UpdateColourGroup(int Group)
+void TForm1::updateColourGroup(int Group)
 {
-    const TColourGroupRow& row = ColourGroupRows[Group];
+    const ColourGroupRow& row = ColourGroupRows[Group];
     std::array<int, 4> positions{};
     for (int c = 0; c < 4; ++c)
         positions[c] = (this->*row.Sliders[c])->Position();
@@ -139,15 +139,15 @@ void TForm1::UpdateColourGroup(int Group)
         (this->*row.ValueLabels[c])->SetCaption(SliderScale::colourLabelText(positions[c]));
 }
 
-void TForm1::UpdateShininess()
+void TForm1::updateShininess()
 {
     Material.Shininess = SliderScale::shininessFromPosition(TrackBar17->Position());
     Label26->SetCaption(SliderScale::shininessLabelText(TrackBar17->Position()));
 }
 
-void TForm1::UpdateMaster(int Group)
+void TForm1::updateMaster(int Group)
 {
-    const TColourGroupRow& row = ColourGroupRows[Group];
+    const ColourGroupRow& row = ColourGroupRows[Group];
     const int position = (this->*row.Master)->Position();
     // Each setting runs its slider's group update at once, and only if the
     // slider moves.
@@ -166,7 +166,7 @@ void TForm1::SetSlidersFromMaterial()
             continue;
         }
         const std::array<int, 4> positions = groupPositions(copy, stepOf.group);
-        const TColourGroupRow& row = colourGroupRow(stepOf.group);
+        const ColourGroupRow& row = colourGroupRow(stepOf.group);
         for (int c = 0; c < 4; ++c)
             (this->*row.Sliders[c])->SetPosition(positions[c]);
     }
@@ -175,7 +175,7 @@ void TForm1::SetSlidersFromMaterial()
 std::array<TTrackBar*, SliderState::Count> TForm1::stateSliders() const
 {
     std::array<TTrackBar*, SliderState::Count> sliders{};
-    for (const TColourGroupRow& row : ColourGroupRows) {
+    for (const ColourGroupRow& row : ColourGroupRows) {
         for (int c = 0; c < 4; ++c)
             sliders[SliderState::colourIndex(row.Group, c)] = this->*row.Sliders[c];
         sliders[SliderState::masterIndex(row.Group)] = this->*row.Master;
@@ -204,39 +204,39 @@ void TForm1::applySliderState(const SliderState& State)
         const QSignalBlocker blocker(sliders[i]);
         sliders[i]->SetPosition(State.positions[i]);
     }
-    for (const TColourGroupRow& row : ColourGroupRows)
-        UpdateColourGroup(static_cast<int>(row.Group));
-    UpdateShininess();
+    for (const ColourGroupRow& row : ColourGroupRows)
+        updateColourGroup(static_cast<int>(row.Group));
+    updateShininess();
 }
 
 void TForm1::renderViewFrame()
 {
-    RenderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    renderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
 }
 
 // One line each: the handlers only say which group they update.
 // clang-format off
-void TForm1::TrackBar1Change(QObject*) { UpdateColourGroup(0); }
-void TForm1::TrackBar2Change(QObject*) { UpdateColourGroup(0); }
-void TForm1::TrackBar3Change(QObject*) { UpdateColourGroup(0); }
-void TForm1::TrackBar4Change(QObject*) { UpdateColourGroup(0); }
-void TForm1::TrackBar5Change(QObject*) { UpdateColourGroup(1); }
-void TForm1::TrackBar6Change(QObject*) { UpdateColourGroup(1); }
-void TForm1::TrackBar7Change(QObject*) { UpdateColourGroup(1); }
-void TForm1::TrackBar8Change(QObject*) { UpdateColourGroup(1); }
-void TForm1::TrackBar9Change(QObject*) { UpdateColourGroup(2); }
-void TForm1::TrackBar10Change(QObject*) { UpdateColourGroup(2); }
-void TForm1::TrackBar11Change(QObject*) { UpdateColourGroup(2); }
-void TForm1::TrackBar12Change(QObject*) { UpdateColourGroup(2); }
-void TForm1::TrackBar13Change(QObject*) { UpdateColourGroup(3); }
-void TForm1::TrackBar14Change(QObject*) { UpdateColourGroup(3); }
-void TForm1::TrackBar15Change(QObject*) { UpdateColourGroup(3); }
-void TForm1::TrackBar16Change(QObject*) { UpdateColourGroup(3); }
-void TForm1::TrackBar17Change(QObject*) { UpdateShininess(); }
-void TForm1::TrackBar18Change(QObject*) { UpdateMaster(0); }
-void TForm1::TrackBar19Change(QObject*) { UpdateMaster(1); }
-void TForm1::TrackBar20Change(QObject*) { UpdateMaster(2); }
-void TForm1::TrackBar21Change(QObject*) { UpdateMaster(3); }
+void TForm1::TrackBar1Change(QObject*) { updateColourGroup(0); }
+void TForm1::TrackBar2Change(QObject*) { updateColourGroup(0); }
+void TForm1::TrackBar3Change(QObject*) { updateColourGroup(0); }
+void TForm1::TrackBar4Change(QObject*) { updateColourGroup(0); }
+void TForm1::TrackBar5Change(QObject*) { updateColourGroup(1); }
+void TForm1::TrackBar6Change(QObject*) { updateColourGroup(1); }
+void TForm1::TrackBar7Change(QObject*) { updateColourGroup(1); }
+void TForm1::TrackBar8Change(QObject*) { updateColourGroup(1); }
+void TForm1::TrackBar9Change(QObject*) { updateColourGroup(2); }
+void TForm1::TrackBar10Change(QObject*) { updateColourGroup(2); }
+void TForm1::TrackBar11Change(QObject*) { updateColourGroup(2); }
+void TForm1::TrackBar12Change(QObject*) { updateColourGroup(2); }
+void TForm1::TrackBar13Change(QObject*) { updateColourGroup(3); }
+void TForm1::TrackBar14Change(QObject*) { updateColourGroup(3); }
+void TForm1::TrackBar15Change(QObject*) { updateColourGroup(3); }
+void TForm1::TrackBar16Change(QObject*) { updateColourGroup(3); }
+void TForm1::TrackBar17Change(QObject*) { updateShininess(); }
+void TForm1::TrackBar18Change(QObject*) { updateMaster(0); }
+void TForm1::TrackBar19Change(QObject*) { updateMaster(1); }
+void TForm1::TrackBar20Change(QObject*) { updateMaster(2); }
+void TForm1::TrackBar21Change(QObject*) { updateMaster(3); }
 // clang-format on
 
 // --- Export -----------------------------------------------------------------

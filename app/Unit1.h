@@ -16,7 +16,7 @@ class QTimer;
 class TAnchorLayout;
 class TButton;
 class TLabel;
-class TMaterialActions;
+class MaterialActions;
 class TMemo;
 class TPanel;
 class TSaveDialog;
@@ -91,7 +91,7 @@ public:
     TSaveDialog* SaveDialog1 = nullptr;
     // The view's context menu and what else the window offers beyond the
     // sliders: presets, loading, copy and paste, image, undo, mouse turning.
-    TMaterialActions* Actions = nullptr;
+    MaterialActions* Actions = nullptr;
 
     // State of the run.
     float RotationX = 0.0f;
@@ -109,7 +109,7 @@ public:
     void Panel3DResize(QObject* Sender);
     void Timer1Timer(QObject* Sender);
     // The view came on screen: its frame is drawn at once, not at the next tick.
-    void ViewExposed(QObject* Sender);
+    void viewExposed(QObject* Sender);
     void Button1Click(QObject* Sender);
     void TrackBar1Change(QObject* Sender);
     void TrackBar2Change(QObject* Sender);
@@ -157,14 +157,14 @@ public:
     void renderViewFrame();
 
 private:
-    void BuildLayout();
-    void BindEvents();
+    void buildLayout();
+    void bindEvents();
     // Rewrites one colour of Material from its group's four sliders, and the
     // group's value labels.
-    void UpdateColourGroup(int Group);
-    void UpdateShininess();
+    void updateColourGroup(int Group);
+    void updateShininess();
     // Sets the red, green and blue sliders of a group to its master's position.
-    void UpdateMaster(int Group);
+    void updateMaster(int Group);
 
     TAnchorLayout* FAnchors = nullptr;
 };
@@ -176,32 +176,32 @@ extern TForm1* Form1;
 // One description per control, shared by the layout (Unit1Layout.cpp) and the
 // handlers (Unit1.cpp); nothing outside the window reads them.
 
-using TTrackBarField = TTrackBar* TForm1::*;
-using TLabelField = TLabel* TForm1::*;
-using TPanelField = TPanel* TForm1::*;
-using THandler = void (TForm1::*)(QObject*);
+using TrackBarField = TTrackBar* TForm1::*;
+using LabelField = TLabel* TForm1::*;
+using PanelField = TPanel* TForm1::*;
+using Handler = void (TForm1::*)(QObject*);
 
 // One row per colour group: its panel, labels, sliders and handlers. The
 // four groups are laid out alike inside their panels.
-struct TColourGroupRow {
+struct ColourGroupRow {
     ColourGroup Group;
     const char* Name; // what a screen reader calls the group
-    TPanelField Panel;
+    PanelField Panel;
     int Left, Top, Width;
-    TLabelField CaptionLabel;
+    LabelField CaptionLabel;
     const char* Caption;
     int CaptionWidth;
-    TLabelField HeaderLabel;
-    TTrackBarField Sliders[4];  // red, green, blue, alpha
-    TLabelField ValueLabels[4]; // under the sliders
-    THandler Handlers[4];
-    TTrackBarField Master;
+    LabelField HeaderLabel;
+    TrackBarField Sliders[4];  // red, green, blue, alpha
+    LabelField ValueLabels[4]; // under the sliders
+    Handler Handlers[4];
+    TrackBarField Master;
     int MasterLeft, MasterTop, MasterStart;
-    THandler MasterHandler;
+    Handler MasterHandler;
 };
 
 // clang-format off
-inline constexpr std::array<TColourGroupRow, 4> ColourGroupRows = {{
+inline constexpr std::array<ColourGroupRow, 4> ColourGroupRows = {{
     {ColourGroup::Ambient, "Ambient", &TForm1::Panel1, 687, 8, 105,
      &TForm1::Label2, "Ambient color", 100, &TForm1::Label1,
      {&TForm1::TrackBar1, &TForm1::TrackBar2, &TForm1::TrackBar3, &TForm1::TrackBar4},
@@ -239,7 +239,7 @@ constexpr bool rowsFollowColourGroups()
 }
 static_assert(rowsFollowColourGroups(), "ColourGroupRows must be in the order of ColourGroup");
 
-inline const TColourGroupRow& colourGroupRow(ColourGroup Group)
+inline const ColourGroupRow& colourGroupRow(ColourGroup Group)
 {
     return ColourGroupRows[static_cast<std::size_t>(Group)];
 }

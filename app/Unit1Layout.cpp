@@ -38,10 +38,10 @@ constexpr int Button1TextMargin = 16; // the push button's frame and padding
 
 // Every caption of the window with the box it must fit in: the font is
 // chosen so that all of them do.
-QList<TCaptionBox> CaptionBoxes()
+QList<TCaptionBox> captionBoxes()
 {
     QList<TCaptionBox> boxes;
-    for (const TColourGroupRow& row : ColourGroupRows)
+    for (const ColourGroupRow& row : ColourGroupRows)
         boxes.append({QString::fromLatin1(row.Caption), row.CaptionWidth});
     boxes.append({QString::fromLatin1(ShininessCaption), ShininessCaptionWidth});
     boxes.append({QString::fromLatin1(HeaderText), HeaderWidth});
@@ -52,7 +52,7 @@ QList<TCaptionBox> CaptionBoxes()
 constexpr int ClientWidth = 992;
 constexpr int ClientHeight = 681;
 
-struct TTrackBarSettings {
+struct TrackBarSettings {
     QRect Geometry;
     int Max;
     int Start;
@@ -65,7 +65,7 @@ struct TTrackBarSettings {
 
 // Range first, then the start position, so no start position is clamped;
 // the change handler is attached only later, so none runs while building.
-TTrackBar* MakeTrackBar(QWidget* Parent, const TTrackBarSettings& Settings)
+TTrackBar* makeTrackBar(QWidget* Parent, const TrackBarSettings& Settings)
 {
     auto* bar = new TTrackBar(Parent);
     bar->setGeometry(Settings.Geometry);
@@ -79,7 +79,7 @@ TTrackBar* MakeTrackBar(QWidget* Parent, const TTrackBarSettings& Settings)
     return bar;
 }
 
-TLabel* MakeLabel(QWidget* Parent, QPoint At, const QString& Text)
+TLabel* makeLabel(QWidget* Parent, QPoint At, const QString& Text)
 {
     auto* label = new TLabel(Parent);
     label->move(At);
@@ -88,7 +88,7 @@ TLabel* MakeLabel(QWidget* Parent, QPoint At, const QString& Text)
     return label;
 }
 
-TLabel* MakeFixedLabel(QWidget* Parent, QRect Box, const QString& Text)
+TLabel* makeFixedLabel(QWidget* Parent, QRect Box, const QString& Text)
 {
     auto* label = new TLabel(Parent);
     label->SetAutoSize(false);
@@ -103,7 +103,7 @@ TLabel* MakeFixedLabel(QWidget* Parent, QRect Box, const QString& Text)
 // "Emission master"; a value label is named after its slider, "Ambient red
 // value"; the view is "Material preview"; each group panel is named by
 // its caption ("Ambient color" ...) and its header reads "R G B A".
-void SetAccessibleNames(TForm1& Form)
+void setAccessibleNames(TForm1& Form)
 {
     // A value label is named after the slider it shows.
     const auto name = [](QWidget* Slider, QWidget* Label, const QString& Name) {
@@ -111,7 +111,7 @@ void SetAccessibleNames(TForm1& Form)
         if (Label)
             Label->setAccessibleName(Name + QStringLiteral(" value"));
     };
-    for (const TColourGroupRow& row : ColourGroupRows) {
+    for (const ColourGroupRow& row : ColourGroupRows) {
         const QString group = QString::fromLatin1(row.Name);
         for (int c = 0; c < 4; ++c)
             name(Form.*row.Sliders[c], Form.*row.ValueLabels[c],
@@ -128,7 +128,7 @@ void SetAccessibleNames(TForm1& Form)
 
 // Every event reaches its handler through the dispatch wrapper.
 template <class TSender, class TSignal>
-void Bind(TForm1* Form, TSender* Sender, TSignal Signal, THandler Handler)
+void bind(TForm1* Form, TSender* Sender, TSignal Signal, Handler Handler)
 {
     QObject::connect(Sender, Signal, Form, [Form, Sender, Handler] { Dispatch([&] { (Form->*Handler)(Sender); }); });
 }
@@ -137,8 +137,8 @@ void Bind(TForm1* Form, TSender* Sender, TSignal Signal, THandler Handler)
 
 TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 {
-    BuildLayout();
-    BindEvents();
+    buildLayout();
+    bindEvents();
     // The menu's features get handles on what they need, not the window.
     MaterialWindow handles;
     handles.widget = this;
@@ -152,7 +152,7 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
     handles.turnBy = [this](float DegreesX, float DegreesZ) { turnBy(DegreesX, DegreesZ); };
     handles.renderFrame = [this] { renderViewFrame(); };
     for (std::size_t g = 0; g < ColourGroupRows.size(); ++g) {
-        const TColourGroupRow& row = ColourGroupRows[g];
+        const ColourGroupRow& row = ColourGroupRows[g];
         handles.groupCaptions[g] = QString::fromLatin1(row.Caption);
         handles.groupNames[g] = QString::fromLatin1(row.Name);
         for (int c = 0; c < 4; ++c)
@@ -161,8 +161,8 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
     handles.valueLabels[SliderState::ShininessIndex] = Label26;
     handles.setMaterial = [this](const TMaterial& Value) { Material = Value; };
     handles.saveMaterialFile = [this] { Button1Click(Button1); };
-    Actions = new TMaterialActions(std::move(handles));
-    SetAccessibleNames(*this);
+    Actions = new MaterialActions(std::move(handles));
+    setAccessibleNames(*this);
     Form1 = this;
 }
 
@@ -175,11 +175,11 @@ TForm1::~TForm1()
         Form1 = nullptr;
 }
 
-void TForm1::BuildLayout()
+void TForm1::buildLayout()
 {
     setObjectName(QStringLiteral("Form1"));
     SetCaption(QStringLiteral("Material settings test"));
-    setFont(ControlFont(CaptionBoxes()));
+    setFont(ControlFont(captionBoxes()));
     move(285, 96);
     resize(ClientWidth, ClientHeight);
     FAnchors = new TAnchorLayout(this);
@@ -191,7 +191,7 @@ void TForm1::BuildLayout()
     Panel3D->SetCaption(QStringLiteral("Panel3D"));
     FAnchors->Add(Panel3D, akLeft | akTop | akRight | akBottom);
 
-    for (const TColourGroupRow& row : ColourGroupRows) {
+    for (const ColourGroupRow& row : ColourGroupRows) {
         TPanel* panel = new TPanel(this);
         this->*row.Panel = panel;
         panel->setGeometry(row.Left, row.Top, row.Width, GroupPanelHeight);
@@ -201,26 +201,26 @@ void TForm1::BuildLayout()
         FAnchors->Add(panel, akTop | akRight);
 
         this->*row.CaptionLabel =
-            MakeFixedLabel(panel, QRect(2, 4, row.CaptionWidth, 13), QString::fromLatin1(row.Caption));
-        this->*row.HeaderLabel = MakeLabel(panel, QPoint(2, 23), QString::fromLatin1(HeaderText));
+            makeFixedLabel(panel, QRect(2, 4, row.CaptionWidth, 13), QString::fromLatin1(row.Caption));
+        this->*row.HeaderLabel = makeLabel(panel, QPoint(2, 23), QString::fromLatin1(HeaderText));
         for (int c = 0; c < 4; ++c) {
-            this->*row.Sliders[c] = MakeTrackBar(panel, {QRect(SliderLefts[c], SliderTop, 22, 255),
+            this->*row.Sliders[c] = makeTrackBar(panel, {QRect(SliderLefts[c], SliderTop, 22, 255),
                                                          SliderScale::ColourMax, 0, 20, QSlider::TicksRight, 1, 1, 2});
             this->*row.ValueLabels[c] =
-                MakeLabel(panel, QPoint(ValueLabelLefts[c], ValueLabelTop), QStringLiteral("255"));
+                makeLabel(panel, QPoint(ValueLabelLefts[c], ValueLabelTop), QStringLiteral("255"));
         }
 
-        TTrackBar* master = MakeTrackBar(this, {QRect(row.MasterLeft, row.MasterTop, 18, 255), SliderScale::ColourMax,
+        TTrackBar* master = makeTrackBar(this, {QRect(row.MasterLeft, row.MasterTop, 18, 255), SliderScale::ColourMax,
                                                 row.MasterStart, 15, QSlider::TicksRight, 1, 1, 2});
         this->*row.Master = master;
         FAnchors->Add(master, akTop | akRight);
     }
 
     // The shininess column of the specular panel.
-    Label10 = MakeFixedLabel(Panel3, QRect(106, 23, ShininessCaptionWidth, 13), QString::fromLatin1(ShininessCaption));
-    TrackBar17 = MakeTrackBar(
+    Label10 = makeFixedLabel(Panel3, QRect(106, 23, ShininessCaptionWidth, 13), QString::fromLatin1(ShininessCaption));
+    TrackBar17 = makeTrackBar(
         Panel3, {QRect(110, 38, 35, 255), SliderScale::ShininessMax, 0, 20, QSlider::TicksBothSides, 2, 1, 1});
-    Label26 = MakeLabel(Panel3, QPoint(122, 292), QStringLiteral("128"));
+    Label26 = makeLabel(Panel3, QPoint(122, 292), QStringLiteral("128"));
 
     Button1 = new TButton(QString::fromLatin1(Button1Caption), this);
     Button1->setObjectName(QStringLiteral("Button1"));
@@ -253,7 +253,7 @@ void TForm1::BuildLayout()
     PlaceOnScreen(this, QPoint(285, 96), QSize(ClientWidth, ClientHeight));
 }
 
-void TForm1::BindEvents()
+void TForm1::bindEvents()
 {
     OnShow = [this](QObject* Sender) { FormShow(Sender); };
     OnClose = [this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
@@ -266,19 +266,19 @@ void TForm1::BindEvents()
     };
     OnKeyUp = [this](QObject* Sender, std::uint16_t& Key, TShiftState Shift) { FormKeyUp(Sender, Key, Shift); };
 
-    for (const TColourGroupRow& row : ColourGroupRows) {
+    for (const ColourGroupRow& row : ColourGroupRows) {
         for (int c = 0; c < 4; ++c)
-            Bind(this, this->*row.Sliders[c], &TTrackBar::Change, row.Handlers[c]);
-        Bind(this, this->*row.Master, &TTrackBar::Change, row.MasterHandler);
+            bind(this, this->*row.Sliders[c], &TTrackBar::Change, row.Handlers[c]);
+        bind(this, this->*row.Master, &TTrackBar::Change, row.MasterHandler);
     }
-    Bind(this, TrackBar17, &TTrackBar::Change, &TForm1::TrackBar17Change);
-    Bind(this, Panel3D, &TPanel::Resized, &TForm1::Panel3DResize);
-    Bind(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
-    Bind(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
-    Bind(this, GLViewEvents(), &TGLViewEvents::Exposed, &TForm1::ViewExposed);
+    bind(this, TrackBar17, &TTrackBar::Change, &TForm1::TrackBar17Change);
+    bind(this, Panel3D, &TPanel::Resized, &TForm1::Panel3DResize);
+    bind(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
+    bind(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    bind(this, glViewEvents(), &GLViewEvents::exposed, &TForm1::viewExposed);
     // The viewport is in device pixels: a move to a screen of another scale
     // needs it set again although the panel keeps its size.
-    Bind(this, GLViewEvents(), &TGLViewEvents::RatioChanged, &TForm1::Panel3DResize);
+    bind(this, glViewEvents(), &GLViewEvents::ratioChanged, &TForm1::Panel3DResize);
     // Ticks are delivered only once an event loop runs, after the show.
     Timer1->start();
 }

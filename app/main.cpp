@@ -27,8 +27,8 @@ int main(int argc, char* argv[])
     std::optional<QApplication> application;
     {
         // Without a display Qt would abort; this says so in one line instead.
-        const TPlatformStartGuard guard;
-        TFontConfigPreload fonts;
+        const PlatformStartGuard guard;
+        FontConfigPreload fonts;
         application.emplace(qtArgc, argv);
         fonts.Wait();
     }

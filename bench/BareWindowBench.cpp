@@ -114,8 +114,8 @@ int main(int argc, char* argv[])
     // the program's own, call for call.
     GLWindow = glWindow;
     GLRenderContext = &context;
-    SetFixedRenderState();
-    SetViewportAndProjection(648, 665);
+    setFixedRenderState();
+    setViewportAndProjection(648, 665);
     GLuint texture = 0;
     try {
         texture = LoadTexture(QCoreApplication::applicationDirPath() + QStringLiteral("/Background.bmp"));

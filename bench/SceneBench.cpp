@@ -70,8 +70,8 @@ bool MakeView()
     View->AttachToView();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    SetFixedRenderState();
-    SetViewportAndProjection(Width, Height);
+    setFixedRenderState();
+    setViewportAndProjection(Width, Height);
     return true;
 }
 
@@ -104,7 +104,7 @@ void BM_RenderFrame(benchmark::State& State)
     const bool finish = State.range(0) != 0;
     float angle = 0.0f;
     for (auto _ : State) {
-        RenderFrame(material, angle, angle, 0, *drop);
+        renderFrame(material, angle, angle, 0, *drop);
         if (finish)
             glFinish();
         angle += 1.0f;

@@ -76,7 +76,7 @@ void Decode(benchmark::State& State, const QString& Path)
         return;
     }
     for (auto _ : State) {
-        const TBmpTexels texels = DecodeBmpTexels(file);
+        const BmpTexels texels = decodeBmpTexels(file);
         benchmark::DoNotOptimize(texels.Rgba.data());
     }
     ReportMemory(State, file.size());
@@ -145,7 +145,7 @@ int MeasureOneLoad(const char* Mode, const QString& Path)
         QFile file(Path);
         if (!file.open(QIODevice::ReadOnly))
             return 1;
-        const TBmpTexels texels = DecodeBmpTexels(file);
+        const BmpTexels texels = decodeBmpTexels(file);
         benchmark::DoNotOptimize(texels.Rgba.data());
     } else {
         GLuint texture = LoadTexture(Path);

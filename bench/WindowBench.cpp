@@ -106,7 +106,7 @@ public:
     {
         const double end = NowMs();
         if (FirstFrameMs < 0) {
-            if (GLFramesPresented() == 0) {
+            if (glFramesPresented() == 0) {
                 ++TicksBeforeFirstFrame;
                 return;
             }
@@ -124,7 +124,7 @@ public:
     // first frame when the view comes on screen.
     void ExposedDone()
     {
-        if (FirstFrameMs < 0 && GLFramesPresented() > 0) {
+        if (FirstFrameMs < 0 && glFramesPresented() > 0) {
             FirstFrameMs = NowMs();
             FirstFrameTickMs = 0.0;
         }
@@ -158,7 +158,7 @@ int ShowParts(int argc, char* argv[])
         };
         timed("PrepareGLPanel", [&] { PrepareGLPanel(window.Panel3D); });
         timed("CreateGLContext", [&] { CreateGLContext(window.Panel3D); });
-        timed("SetFixedRenderState", [&] { SetFixedRenderState(); });
+        timed("SetFixedRenderState", [&] { setFixedRenderState(); });
         timed("Panel3DResize", [&] { window.Panel3DResize(Sender); });
         timed("LoadTexture",
               [&] { window.BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp")); });
@@ -213,7 +213,7 @@ int main(int argc, char* argv[])
     const bool startupOnly = argc > 1 && std::string(argv[1]) == "--startup";
 
     int qtArgc = argc > 0 ? 1 : 0;
-    TFontConfigPreload fonts; // as main() does
+    FontConfigPreload fonts; // as main() does
     QApplication application(qtArgc, argv);
     fonts.Wait();
     const double appMade = NowMs();
@@ -244,7 +244,7 @@ int main(int argc, char* argv[])
         startupDone();
     });
     // Connected after the window's own handler, so it sees that frame.
-    QObject::connect(GLViewEvents(), &TGLViewEvents::Exposed, &probe, [&] {
+    QObject::connect(glViewEvents(), &GLViewEvents::exposed, &probe, [&] {
         probe.ExposedDone();
         startupDone();
     });
@@ -295,16 +295,16 @@ int main(int argc, char* argv[])
         // Where a tick's time goes, outside the timer: the frame's GL calls,
         // the wait for llvmpipe to rasterise them, and the swap. The view is
         // still current; the window's own state is drawn.
-        if (GLViewIsCurrent()) {
+        if (glViewIsCurrent()) {
             constexpr int Frames = 50;
             double render = 0, finish = 0, swap = 0;
             for (int i = 0; i < Frames; ++i) {
                 const double a = NowMs();
-                RenderFrame(window.Material, window.RotationX, window.RotationZ, window.BackgroundTexture, window.Drop);
+                renderFrame(window.Material, window.RotationX, window.RotationZ, window.BackgroundTexture, window.Drop);
                 const double b = NowMs();
                 glFinish();
                 const double c = NowMs();
-                SwapGLBuffers();
+                swapGlBuffers();
                 const double d = NowMs();
                 render += b - a;
                 finish += c - b;
@@ -327,7 +327,7 @@ int main(int argc, char* argv[])
         // after a second for the unmap to settle.
         SetX11Mapped(window, false);
         QTimer::singleShot(1000, &window, [&] {
-            hiddenFramesStart = GLFramesPresented();
+            hiddenFramesStart = glFramesPresented();
             hiddenCpuStart = CpuMs(RUSAGE_SELF);
             hiddenStart = NowMs();
             hiddenTicks = 0;
@@ -336,7 +336,7 @@ int main(int argc, char* argv[])
                 countHidden = false;
                 hiddenEnd = NowMs();
                 hiddenCpuEnd = CpuMs(RUSAGE_SELF);
-                hiddenFrames = GLFramesPresented() - hiddenFramesStart;
+                hiddenFrames = glFramesPresented() - hiddenFramesStart;
                 stillTopLevelExposed = window.windowHandle() && window.windowHandle()->isExposed();
                 SetX11Mapped(window, true);
                 window.close(); // FormClose releases the view; the loop then ends

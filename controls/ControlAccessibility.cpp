@@ -93,7 +93,7 @@ public:
     QString text(QAccessible::Text Kind) const override
     {
         if (Kind == QAccessible::Value || (Kind == QAccessible::Name && widget()->accessibleName().isEmpty()))
-            return ReadText(label());
+            return ReadText(Label());
         return QAccessibleWidget::text(Kind);
     }
 
@@ -105,8 +105,8 @@ public:
     void setSelection(int, int, int) override {}
     int cursorPosition() const override { return 0; }
     void setCursorPosition(int) override {}
-    QString text(int Start, int End) const override { return ReadText(label()).mid(Start, End - Start); }
-    int characterCount() const override { return int(ReadText(label()).size()); }
+    QString text(int Start, int End) const override { return ReadText(Label()).mid(Start, End - Start); }
+    int characterCount() const override { return int(ReadText(Label()).size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint&) const override { return -1; }
     void scrollToSubstring(int, int) override {}
@@ -119,7 +119,7 @@ public:
     }
 
 private:
-    const TLabel* label() const { return static_cast<const TLabel*>(widget()); }
+    const TLabel* Label() const { return static_cast<const TLabel*>(widget()); }
 };
 
 class TTrackBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -136,26 +136,26 @@ public:
     QString text(QAccessible::Text Kind) const override
     {
         if (Kind == QAccessible::Value)
-            return QString::number(bar()->ShownValue());
+            return QString::number(Bar()->ShownValue());
         return QAccessibleWidget::text(Kind);
     }
 
-    QVariant currentValue() const override { return bar()->ShownValue(); }
-    QVariant maximumValue() const override { return bar()->Max(); }
+    QVariant currentValue() const override { return Bar()->ShownValue(); }
+    QVariant maximumValue() const override { return Bar()->Max(); }
     QVariant minimumValue() const override { return 0; }
-    QVariant minimumStepSize() const override { return bar()->LineSize(); }
+    QVariant minimumStepSize() const override { return Bar()->LineSize(); }
     void setCurrentValue(const QVariant& Value) override
     {
         bool ok = false;
         const double value = Value.toDouble(&ok);
         if (!ok || !std::isfinite(value))
             return;
-        const double clamped = std::clamp(std::round(value), 0.0, double(bar()->Max()));
-        bar()->UserMove(bar()->Max() - int(clamped));
+        const double clamped = std::clamp(std::round(value), 0.0, double(Bar()->Max()));
+        Bar()->UserMove(Bar()->Max() - int(clamped));
     }
 
 private:
-    TTrackBar* bar() const { return static_cast<TTrackBar*>(widget()); }
+    TTrackBar* Bar() const { return static_cast<TTrackBar*>(widget()); }
 };
 
 QAccessibleInterface* ControlInterface(const QString& ClassName, QObject* Object)

@@ -46,5 +46,5 @@ QByteArray TMemo::FileBytes() const
 
 void TMemo::SaveToFile(const QString& FileName) const
 {
-    SaveBytesToFile(FileName, FileBytes());
+    saveBytesToFile(FileName, FileBytes());
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-QString standardFilePath(QStandardPaths::StandardLocation Location, const QString& Name)
+QString StandardFilePath(QStandardPaths::StandardLocation Location, const QString& Name)
 {
     QString folder = QStandardPaths::writableLocation(Location);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
@@ -155,10 +155,10 @@ bool TOpenDialog::Execute()
 
 QString TOpenDialog::DocumentsFilePath(const QString& Name)
 {
-    return standardFilePath(QStandardPaths::DocumentsLocation, Name);
+    return StandardFilePath(QStandardPaths::DocumentsLocation, Name);
 }
 
 QString TOpenDialog::PicturesFilePath(const QString& Name)
 {
-    return standardFilePath(QStandardPaths::PicturesLocation, Name);
+    return StandardFilePath(QStandardPaths::PicturesLocation, Name);
 }

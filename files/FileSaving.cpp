@@ -209,7 +209,7 @@ bool replacementDoesNotFit(const QString& FileName, const struct stat& Target)
 
 } // namespace
 
-void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes)
+void saveBytesToFile(const QString& FileName, const QByteArray& Bytes)
 {
     // stat follows a symbolic link, as QSaveFile and QFile do: the link stays
     // and the file it points to is what is written.

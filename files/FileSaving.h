@@ -12,4 +12,4 @@
 // permission bits, and a symbolic link stays a link. Throws
 // "Cannot create file <name>: <cause>" when the file cannot be opened or
 // made, "Stream write error in <name>: <cause>" when writing it fails.
-void SaveBytesToFile(const QString& FileName, const QByteArray& Bytes);
+void saveBytesToFile(const QString& FileName, const QByteArray& Bytes);

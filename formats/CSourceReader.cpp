@@ -35,13 +35,13 @@ enum class Parameter { Ambient, Diffuse, Specular, Emission, Shininess, AmbientA
 
 std::optional<Parameter> parameterOf(std::string_view name)
 {
-    static const std::pair<std::string_view, Parameter> Names[] = {
+    static const std::pair<std::string_view, Parameter> names[] = {
         {"GL_AMBIENT", Parameter::Ambient},       {"GL_DIFFUSE", Parameter::Diffuse},
         {"GL_SPECULAR", Parameter::Specular},     {"GL_EMISSION", Parameter::Emission},
         {"GL_SHININESS", Parameter::Shininess},   {"GL_AMBIENT_AND_DIFFUSE", Parameter::AmbientAndDiffuse},
         {"GL_COLOR_INDEXES", Parameter::Skipped}, // colour-index mode only
     };
-    for (const auto& [text, parameter] : Names)
+    for (const auto& [text, parameter] : names)
         if (name == text)
             return parameter;
     return std::nullopt;
@@ -170,8 +170,8 @@ private:
     // "GLfloat shine = 50.0;": a named number, for glMaterialf or &shine.
     void collectScalar(std::size_t k)
     {
-        static const std::string_view Types[] = {"float", "GLfloat", "double", "GLdouble", "int", "GLint"};
-        if (std::find(std::begin(Types), std::end(Types), t[k].text) == std::end(Types) || k + 3 >= t.size() ||
+        static const std::string_view types[] = {"float", "GLfloat", "double", "GLdouble", "int", "GLint"};
+        if (std::find(std::begin(types), std::end(types), t[k].text) == std::end(types) || k + 3 >= t.size() ||
             t[k + 1].kind != Token::Identifier || !punct(k + 2, "="))
             return;
         std::size_t end = k + 3;
@@ -396,7 +396,7 @@ private:
                 return std::tolower(static_cast<unsigned char>(a)) == b;
             }))
             return false;
-        static const std::pair<std::string_view, Colour> Colours[] = {{"Ambient", Ambient},
+        static const std::pair<std::string_view, Colour> colours[] = {{"Ambient", Ambient},
                                                                       {"Diffuse", Diffuse},
                                                                       {"Specular", Specular},
                                                                       {"Emission", Emission},
@@ -415,7 +415,7 @@ private:
         }
         if (type != "vec4")
             return false;
-        for (const auto& [suffix, colour] : Colours) {
+        for (const auto& [suffix, colour] : colours) {
             if (!endsWithNoCase(name, suffix))
                 continue;
             if (!(k + 4 < t.size() && t[k + 3].text == "vec4" && punct(k + 4, "(")))

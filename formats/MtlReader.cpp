@@ -112,17 +112,17 @@ std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& sour
             current.emplace();
             continue;
         }
-        static const std::string_view Colours[] = {"Ka", "Kd", "Ks", "Ke"};
+        static const std::string_view colours[] = {"Ka", "Kd", "Ks", "Ke"};
         const Colour targets[] = {Ambient, Diffuse, Specular, Emission};
         int colour = -1;
         for (int c = 0; c < 4; ++c)
-            if (sameWord(key, Colours[c]))
+            if (sameWord(key, colours[c]))
                 colour = c;
         const bool single = sameWord(key, "Ns") || sameWord(key, "d") || sameWord(key, "Tr");
         if (colour < 0 && !single)
             continue; // not for the sliders
         const QString keyName =
-            QString::fromLatin1(colour >= 0 ? Colours[colour].data() : key.data(), qsizetype(key.size()));
+            QString::fromLatin1(colour >= 0 ? colours[colour].data() : key.data(), qsizetype(key.size()));
         if (!current)
             fail(source, line, QLatin1Char('"') + keyName + QStringLiteral("\" comes before the first \"newmtl\""));
 

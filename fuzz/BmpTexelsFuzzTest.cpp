@@ -25,10 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(Data), qsizetype(Size));
     try {
-        const TBmpTexels texels = DecodeBmpTexels(bytes);
+        const BmpTexels texels = decodeBmpTexels(bytes);
         if (texels.Width <= 0 || texels.Height <= 0 || texels.Width > MaxBmpSide || texels.Height > MaxBmpSide ||
             texels.Rgba.size() != std::size_t(texels.Width) * std::size_t(texels.Height) * 4 ||
-            std::int64_t(texels.Rgba.size()) > MaxBmpTexelBytesFor(std::int64_t(Size)))
+            std::int64_t(texels.Rgba.size()) > maxBmpTexelBytesFor(std::int64_t(Size)))
             __builtin_trap();
         for (std::size_t i = 3; i < texels.Rgba.size(); i += 4)
             if (texels.Rgba[i] != 255)

@@ -10,7 +10,7 @@ constexpr int MaxTableBits = 16;
 
 } // namespace
 
-bool TBmpBitField::IsUsable(std::uint32_t Mask)
+bool BmpBitField::isUsable(std::uint32_t Mask)
 {
     if (Mask == 0)
         return true;
@@ -18,7 +18,7 @@ bool TBmpBitField::IsUsable(std::uint32_t Mask)
     return (run & (run + 1)) == 0;
 }
 
-TBmpBitField::TBmpBitField(std::uint32_t Mask)
+BmpBitField::BmpBitField(std::uint32_t Mask)
 {
     if (Mask == 0)
         return;
@@ -27,11 +27,11 @@ TBmpBitField::TBmpBitField(std::uint32_t Mask)
     if (std::popcount(Max) <= MaxTableBits) {
         Table.resize(std::size_t(Max) + 1);
         for (std::uint32_t v = 0; v <= Max; ++v)
-            Table[v] = Widen(v);
+            Table[v] = widen(v);
     }
 }
 
-std::uint8_t TBmpBitField::Widen(std::uint32_t Value) const
+std::uint8_t BmpBitField::widen(std::uint32_t Value) const
 {
     if (Max == 0)
         return 0;

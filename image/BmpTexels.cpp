@@ -32,7 +32,7 @@
 
 namespace {
 
-[[noreturn]] void Invalid()
+[[noreturn]] void invalid()
 {
     throw std::runtime_error("Bitmap image is not valid");
 }
@@ -59,7 +59,7 @@ constexpr qint64 RlePixelsPerByte = 256;
 constexpr std::array<quint32, 3> Masks555 = {0x7c00, 0x03e0, 0x001f};
 constexpr std::array<quint32, 3> Masks888 = {0xff0000, 0x00ff00, 0x0000ff};
 
-struct TBmpLayout {
+struct BmpLayout {
     int Width = 0;
     int Height = 0; // rows, whichever way they run
     bool TopDown = false;
@@ -70,58 +70,58 @@ struct TBmpLayout {
     qint64 Stride = 0; // bytes per row of uncompressed pixels
 };
 
-quint16 U16(const QByteArray& Bytes, int At)
+quint16 u16(const QByteArray& Bytes, int At)
 {
     return quint16(quint8(Bytes[At]) | quint8(Bytes[At + 1]) << 8);
 }
 
-quint32 U32(const QByteArray& Bytes, int At)
+quint32 u32(const QByteArray& Bytes, int At)
 {
-    return quint32(U16(Bytes, At)) | quint32(U16(Bytes, At + 2)) << 16;
+    return quint32(u16(Bytes, At)) | quint32(u16(Bytes, At + 2)) << 16;
 }
 
 // Reads the headers the way Qt's reader will, and turns away whatever it
 // would mishandle, before any pixel is allocated.
-TBmpLayout ReadLayout(QIODevice& Device)
+BmpLayout readLayout(QIODevice& Device)
 {
     const qint64 fileSize = Device.size();
     if (!Device.seek(0))
-        Invalid();
+        invalid();
     const QByteArray head = Device.read(FileHeaderSize + V5HeaderSize);
     const auto need = [&](qint64 Bytes) {
         if (head.size() < Bytes)
-            Invalid();
+            invalid();
     };
 
     need(FileHeaderSize + 4);
     if (head[0] != 'B' || head[1] != 'M')
-        Invalid();
-    const quint32 offBits = U32(head, 10);
-    const quint32 headerSize = U32(head, 14);
+        invalid();
+    const quint32 offBits = u32(head, 10);
+    const quint32 headerSize = u32(head, 14);
     const bool core = headerSize == CoreHeaderSize;
     if (!core && headerSize != InfoHeaderSize && headerSize != V4HeaderSize && headerSize != V5HeaderSize)
-        Invalid();
+        invalid();
     need(FileHeaderSize + headerSize);
 
     qint64 width, height;
     int planes, bitCount;
     quint32 compression = CompressionNone, coloursUsed = 0;
     if (core) {
-        width = qint16(U16(head, 18));
-        height = qint16(U16(head, 20));
-        planes = U16(head, 22);
-        bitCount = U16(head, 24);
+        width = qint16(u16(head, 18));
+        height = qint16(u16(head, 20));
+        planes = u16(head, 22);
+        bitCount = u16(head, 24);
     } else {
-        width = qint32(U32(head, 18));
-        height = qint32(U32(head, 22));
-        planes = U16(head, 26);
-        bitCount = U16(head, 28);
-        compression = U32(head, 30);
-        coloursUsed = U32(head, 46);
+        width = qint32(u32(head, 18));
+        height = qint32(u32(head, 22));
+        planes = u16(head, 26);
+        bitCount = u16(head, 28);
+        compression = u32(head, 30);
+        coloursUsed = u32(head, 46);
     }
 
     if (planes != 1)
-        Invalid();
+        invalid();
     switch (bitCount) {
     case 1:
     case 4:
@@ -131,28 +131,28 @@ TBmpLayout ReadLayout(QIODevice& Device)
     case 16:
     case 32:
         if (core)
-            Invalid();
+            invalid();
         break;
     default:
-        Invalid();
+        invalid();
     }
     switch (compression) {
     case CompressionNone:
         break;
     case CompressionRle8:
         if (bitCount != 8)
-            Invalid();
+            invalid();
         break;
     case CompressionRle4:
         if (bitCount != 4)
-            Invalid();
+            invalid();
         break;
     case CompressionBitFields:
         if (bitCount != 16 && bitCount != 32)
-            Invalid();
+            invalid();
         break;
     default:
-        Invalid();
+        invalid();
     }
     const bool rle = compression == CompressionRle8 || compression == CompressionRle4;
 
@@ -160,9 +160,9 @@ TBmpLayout ReadLayout(QIODevice& Device)
     // bottom-up.
     const qint64 rows = height < 0 ? -height : height;
     if (width <= 0 || rows == 0 || (height < 0 && rle))
-        Invalid();
-    if (width > MaxBmpSide || rows > MaxBmpSide || width * rows * 4 > MaxBmpTexelBytesFor(fileSize))
-        Invalid();
+        invalid();
+    if (width > MaxBmpSide || rows > MaxBmpSide || width * rows * 4 > maxBmpTexelBytesFor(fileSize))
+        invalid();
 
     qint64 tableStart = FileHeaderSize + headerSize;
     if (headerSize == InfoHeaderSize && compression == CompressionBitFields)
@@ -173,59 +173,59 @@ TBmpLayout ReadLayout(QIODevice& Device)
         need(FileHeaderSize + InfoHeaderSize + BitFieldMasksSize);
         const quint32 limit = bitCount == 16 ? 0xffffu : 0xffffffffu;
         for (int i = 0; i < 3; ++i) {
-            masks[i] = U32(head, int(FileHeaderSize + InfoHeaderSize) + 4 * i);
-            if (masks[i] > limit || !TBmpBitField::IsUsable(masks[i]))
-                Invalid();
+            masks[i] = u32(head, int(FileHeaderSize + InfoHeaderSize) + 4 * i);
+            if (masks[i] > limit || !BmpBitField::isUsable(masks[i]))
+                invalid();
         }
         if ((masks[0] & masks[1]) != 0 || (masks[0] & masks[2]) != 0 || (masks[1] & masks[2]) != 0)
-            Invalid();
+            invalid();
     }
     qint64 colours = 0;
     if (bitCount <= 8) {
         const qint64 full = qint64(1) << bitCount;
         colours = coloursUsed != 0 ? coloursUsed : full;
         if (colours > full)
-            Invalid();
+            invalid();
     }
     const qint64 tableEnd = tableStart + colours * (core ? 3 : 4);
     if (tableEnd > fileSize)
-        Invalid();
+        invalid();
 
     // Qt seeks to the offset only when it lies beyond the colour table and
     // reads on from there otherwise; an offset past the end is no picture.
     if (offBits > fileSize || offBits > quint32(std::numeric_limits<qint32>::max()))
-        Invalid();
+        invalid();
     const qint64 pixelStart = std::max<qint64>(offBits, tableEnd);
 
     const qint64 stride = (width * bitCount + 31) / 32 * 4;
     if (rle) {
         if (width * rows > RlePixelsPerByte * (fileSize - pixelStart))
-            Invalid();
+            invalid();
     } else {
         if (pixelStart + stride * rows > fileSize)
-            Invalid();
+            invalid();
     }
 
     return {int(width), int(rows), height < 0, bitCount, compression, masks, pixelStart, stride};
 }
 
 // Buffered bytes from the device, for walking an RLE stream.
-class TByteSource {
+class ByteSource {
 public:
-    explicit TByteSource(QIODevice& Device) : Device(Device) {}
+    explicit ByteSource(QIODevice& Device) : Device(Device) {}
 
-    bool Next(quint8& Byte)
+    bool next(quint8& Byte)
     {
-        if (!Fill())
+        if (!fill())
             return false;
         Byte = quint8(Buffer[Position++]);
         return true;
     }
 
-    bool Skip(qint64 Count)
+    bool skip(qint64 Count)
     {
         while (Count > 0) {
-            if (!Fill())
+            if (!fill())
                 return false;
             const qint64 step = std::min<qint64>(Count, Buffer.size() - Position);
             Position += step;
@@ -235,7 +235,7 @@ public:
     }
 
 private:
-    bool Fill()
+    bool fill()
     {
         if (Position < Buffer.size())
             return true;
@@ -254,22 +254,22 @@ private:
 // draw the rest somewhere else. A stream that simply stops, or ends early
 // with an end-of-line or end-of-picture code, is fine: the pixels it leaves
 // out keep palette index 0.
-void CheckRleStream(QIODevice& Device, const TBmpLayout& Layout)
+void checkRleStream(QIODevice& Device, const BmpLayout& Layout)
 {
     if (!Device.seek(Layout.PixelStart))
-        Invalid();
-    TByteSource in(Device);
+        invalid();
+    ByteSource in(Device);
     const bool rle4 = Layout.Compression == CompressionRle4;
     qint64 x = 0, y = 0;
     while (y < Layout.Height) {
         quint8 count, code;
-        if (!in.Next(count))
+        if (!in.next(count))
             return;
-        if (!in.Next(code))
-            Invalid();
+        if (!in.next(code))
+            invalid();
         if (count > 0) {
             if (x + count > Layout.Width)
-                Invalid();
+                invalid();
             x += count;
             continue;
         }
@@ -282,29 +282,29 @@ void CheckRleStream(QIODevice& Device, const TBmpLayout& Layout)
             return;
         case 2: { // jump right and up
             quint8 right, up;
-            if (!in.Next(right) || !in.Next(up))
-                Invalid();
+            if (!in.next(right) || !in.next(up))
+                invalid();
             x += right;
             y += up;
             if (x >= Layout.Width || y >= Layout.Height)
-                Invalid();
+                invalid();
             break;
         }
         default: { // code pixels given one by one, padded to 16 bits
             if (x + code > Layout.Width)
-                Invalid();
+                invalid();
             const qint64 bytes = rle4 ? (code + 1) / 2 : code;
-            if (!in.Skip(bytes))
-                Invalid();
+            if (!in.skip(bytes))
+                invalid();
             if (bytes % 2 != 0)
-                in.Skip(1); // a pad missing at the very end is no loss
+                in.skip(1); // a pad missing at the very end is no loss
             x += code;
         }
         }
     }
 }
 
-void PrepareReader(QImageReader& Reader)
+void prepareReader(QImageReader& Reader)
 {
     // The format is known; nothing is to be guessed from names or content.
     Reader.setAutoDetectImageFormat(false);
@@ -317,60 +317,60 @@ void PrepareReader(QImageReader& Reader)
 // pixels the file leaves out defined; if the reader made its own image after
 // all, that one may hold anything, so it is never used. Palette pictures come
 // out with one byte or one bit per pixel, a fraction of the texels.
-QImage ReadPaletteImage(QIODevice& Device, const TBmpLayout& Layout)
+QImage readPaletteImage(QIODevice& Device, const BmpLayout& Layout)
 {
     const QSize size(Layout.Width, Layout.Height);
     QImage::Format format;
     {
         if (!Device.seek(0))
-            Invalid();
+            invalid();
         QImageReader probe(&Device, "bmp");
-        PrepareReader(probe);
+        prepareReader(probe);
         const QSize claimed = probe.size(); // height negative for top-down rows
         if (claimed.width() != size.width() || std::abs(claimed.height()) != size.height())
-            Invalid();
+            invalid();
         format = probe.imageFormat();
     }
     if (format != QImage::Format_Indexed8 && format != QImage::Format_Mono)
-        Invalid();
+        invalid();
 
     QImage image(size, format);
     if (image.isNull())
-        Invalid();
+        invalid();
     image.fill(0);
     const uchar* const bits = image.constBits();
 
     if (!Device.seek(0))
-        Invalid();
+        invalid();
     QImageReader reader(&Device, "bmp");
-    PrepareReader(reader);
+    prepareReader(reader);
     if (!reader.read(&image) || image.size() != size || image.format() != format || image.constBits() != bits)
-        Invalid();
+        invalid();
     return image;
 }
 
-QRgb PaletteColour(const QList<QRgb>& Table, int Index)
+QRgb paletteColour(const QList<QRgb>& Table, int Index)
 {
     if (Index >= Table.size())
-        Invalid();
+        invalid();
     return Table[Index];
 }
 
-TBmpTexels MakeTexels(int Width, int Height)
+BmpTexels makeTexels(int Width, int Height)
 {
-    TBmpTexels texels;
+    BmpTexels texels;
     texels.Width = Width;
     texels.Height = Height;
     texels.Rgba.resize(std::size_t(Width) * std::size_t(Height) * 4);
     return texels;
 }
 
-std::uint8_t* TexelRow(TBmpTexels& Texels, int ImageRow)
+std::uint8_t* texelRow(BmpTexels& Texels, int ImageRow)
 {
     return Texels.Rgba.data() + std::size_t(Texels.Height - 1 - ImageRow) * std::size_t(Texels.Width) * 4;
 }
 
-void Store(std::uint8_t* Texel, QRgb Colour)
+void store(std::uint8_t* Texel, QRgb Colour)
 {
     Texel[0] = std::uint8_t(qRed(Colour));
     Texel[1] = std::uint8_t(qGreen(Colour));
@@ -378,17 +378,17 @@ void Store(std::uint8_t* Texel, QRgb Colour)
     Texel[3] = 255; // opaque whatever the file says: the backdrop is never see-through
 }
 
-TBmpTexels PaletteTexels(const QImage& Image)
+BmpTexels paletteTexels(const QImage& Image)
 {
-    TBmpTexels texels = MakeTexels(Image.width(), Image.height());
+    BmpTexels texels = makeTexels(Image.width(), Image.height());
     const QList<QRgb> table = Image.colorTable();
     const bool mono = Image.format() == QImage::Format_Mono;
     for (int y = 0; y < texels.Height; ++y) {
         const uchar* const line = Image.constScanLine(y);
-        std::uint8_t* texel = TexelRow(texels, y);
+        std::uint8_t* texel = texelRow(texels, y);
         for (int x = 0; x < texels.Width; ++x, texel += 4) {
             const int index = mono ? (line[x >> 3] >> (7 - (x & 7))) & 1 : line[x];
-            Store(texel, PaletteColour(table, index));
+            store(texel, paletteColour(table, index));
         }
     }
     return texels;
@@ -396,7 +396,7 @@ TBmpTexels PaletteTexels(const QImage& Image)
 
 // Little-endian pixels of Bytes bytes each.
 template <int Bytes>
-void StoreDirectRow(const uchar* Pixels, int Width, const std::array<TBmpBitField, 3>& Fields, std::uint8_t* Texel)
+void storeDirectRow(const uchar* Pixels, int Width, const std::array<BmpBitField, 3>& Fields, std::uint8_t* Texel)
 {
     for (int x = 0; x < Width; ++x, Pixels += Bytes, Texel += 4) {
         quint32 v = 0;
@@ -410,29 +410,29 @@ void StoreDirectRow(const uchar* Pixels, int Width, const std::array<TBmpBitFiel
 }
 
 // Rows go from the file straight into the texels, one row buffer between.
-TBmpTexels DirectColourTexels(QIODevice& Device, const TBmpLayout& Layout)
+BmpTexels directColourTexels(QIODevice& Device, const BmpLayout& Layout)
 {
-    const std::array<TBmpBitField, 3> fields = {TBmpBitField(Layout.Masks[0]), TBmpBitField(Layout.Masks[1]),
-                                                TBmpBitField(Layout.Masks[2])};
-    TBmpTexels texels = MakeTexels(Layout.Width, Layout.Height);
+    const std::array<BmpBitField, 3> fields = {BmpBitField(Layout.Masks[0]), BmpBitField(Layout.Masks[1]),
+                                               BmpBitField(Layout.Masks[2])};
+    BmpTexels texels = makeTexels(Layout.Width, Layout.Height);
     if (!Device.seek(Layout.PixelStart))
-        Invalid();
+        invalid();
     QByteArray row(Layout.Stride, Qt::Uninitialized);
     for (int fileRow = 0; fileRow < Layout.Height; ++fileRow) {
         if (Device.read(row.data(), Layout.Stride) != Layout.Stride)
-            Invalid();
+            invalid();
         const int y = Layout.TopDown ? fileRow : Layout.Height - 1 - fileRow;
         const auto* pixels = reinterpret_cast<const uchar*>(row.constData());
-        std::uint8_t* const texel = TexelRow(texels, y);
+        std::uint8_t* const texel = texelRow(texels, y);
         switch (Layout.BitCount) {
         case 16:
-            StoreDirectRow<2>(pixels, Layout.Width, fields, texel);
+            storeDirectRow<2>(pixels, Layout.Width, fields, texel);
             break;
         case 24:
-            StoreDirectRow<3>(pixels, Layout.Width, fields, texel);
+            storeDirectRow<3>(pixels, Layout.Width, fields, texel);
             break;
         default:
-            StoreDirectRow<4>(pixels, Layout.Width, fields, texel);
+            storeDirectRow<4>(pixels, Layout.Width, fields, texel);
         }
     }
     return texels;
@@ -440,22 +440,22 @@ TBmpTexels DirectColourTexels(QIODevice& Device, const TBmpLayout& Layout)
 
 } // namespace
 
-TBmpTexels DecodeBmpTexels(QIODevice& Device)
+BmpTexels decodeBmpTexels(QIODevice& Device)
 {
     if (!Device.isReadable() || Device.isSequential())
-        Invalid();
-    const TBmpLayout layout = ReadLayout(Device);
+        invalid();
+    const BmpLayout layout = readLayout(Device);
     if (layout.BitCount > 8)
-        return DirectColourTexels(Device, layout);
+        return directColourTexels(Device, layout);
     if (layout.Compression == CompressionRle8 || layout.Compression == CompressionRle4)
-        CheckRleStream(Device, layout);
-    return PaletteTexels(ReadPaletteImage(Device, layout));
+        checkRleStream(Device, layout);
+    return paletteTexels(readPaletteImage(Device, layout));
 }
 
-TBmpTexels DecodeBmpTexels(const QByteArray& Bytes)
+BmpTexels decodeBmpTexels(const QByteArray& Bytes)
 {
     QBuffer buffer;
     buffer.setData(Bytes);
     buffer.open(QIODevice::ReadOnly);
-    return DecodeBmpTexels(buffer);
+    return decodeBmpTexels(buffer);
 }

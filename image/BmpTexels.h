@@ -19,7 +19,7 @@ inline constexpr std::int64_t MaxBmpTexelBytes = 256LL * 1024 * 1024;
 inline constexpr std::int64_t BmpTexelBytesPerFileByte = 256;
 inline constexpr std::int64_t BmpTexelBytesAnyFile = 64LL * 1024 * 1024;
 
-constexpr std::int64_t MaxBmpTexelBytesFor(std::int64_t FileBytes)
+constexpr std::int64_t maxBmpTexelBytesFor(std::int64_t FileBytes)
 {
     return std::min(MaxBmpTexelBytes, std::max(BmpTexelBytesAnyFile, BmpTexelBytesPerFileByte * FileBytes));
 }
@@ -28,7 +28,7 @@ constexpr std::int64_t MaxBmpTexelBytesFor(std::int64_t FileBytes)
 // (red, green, blue, alpha), bottom row first, so image pixel (x, y), with y
 // counted from the top, is texel Width * (Height - 1 - y) + x. Every alpha is
 // 255, whatever the file holds.
-struct TBmpTexels {
+struct BmpTexels {
     int Width = 0;
     int Height = 0;
     std::vector<std::uint8_t> Rgba;
@@ -42,5 +42,5 @@ struct TBmpTexels {
 // value v is widened to round(v * 255 / max). Pixels that an RLE stream leaves
 // out get the first palette entry. Anything else, and a picture over the
 // limits above, throws std::runtime_error("Bitmap image is not valid").
-TBmpTexels DecodeBmpTexels(QIODevice& Device);
-TBmpTexels DecodeBmpTexels(const QByteArray& Bytes);
+BmpTexels decodeBmpTexels(QIODevice& Device);
+BmpTexels decodeBmpTexels(const QByteArray& Bytes);

@@ -171,11 +171,11 @@ MaterialNumbers readCodeComment(const Lines& text, const QString& source)
     const int sizes[5] = {4, 4, 4, 1, 4};
     if (groups.size() != 5)
         fail(source, number, QStringLiteral("five groups separated by \"/\" are expected in the comment"));
-    static const QRegularExpression Space(QStringLiteral("\\s+"));
+    static const QRegularExpression space(QStringLiteral("\\s+"));
     MaterialNumbers numbers;
     int colour = 0;
     for (int g = 0; g < 5; ++g) {
-        const QStringList items = groups[g].split(Space, Qt::SkipEmptyParts);
+        const QStringList items = groups[g].split(space, Qt::SkipEmptyParts);
         if (items.size() != sizes[g])
             fail(source, number,
                  QStringLiteral("group %1 of the comment should hold %2 numbers, not %3")

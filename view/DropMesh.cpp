@@ -10,9 +10,9 @@ static_assert(TDropMesh::TriangleStrip == GL_TRIANGLE_STRIP);
 static_assert(TDropMesh::TriangleFan == GL_TRIANGLE_FAN);
 
 // Points are handed to GL as three packed floats.
-static_assert(sizeof(TPoint3f) == 3 * sizeof(float));
-static_assert(offsetof(TPoint3f, y) == sizeof(float) && offsetof(TPoint3f, z) == 2 * sizeof(float));
-static_assert(sizeof(TDropMesh) == (2 + TDropMesh::RingCount * TDropMesh::RingPoints) * sizeof(TPoint3f));
+static_assert(sizeof(Point3f) == 3 * sizeof(float));
+static_assert(offsetof(Point3f, y) == sizeof(float) && offsetof(Point3f, z) == 2 * sizeof(float));
+static_assert(sizeof(TDropMesh) == (2 + TDropMesh::RingCount * TDropMesh::RingPoints) * sizeof(Point3f));
 
 namespace {
 
@@ -21,7 +21,7 @@ constexpr double F = 0.0174532925199433;
 
 // Straight through to GL; inlined into Draw, so each normal and vertex costs
 // exactly its GL call.
-struct TGLSink {
+struct GLSink {
     void begin(unsigned Mode) { glBegin(Mode); }
     void normal(const float* N) { glNormal3fv(N); }
     void vertex(const float* V) { glVertex3fv(V); }
@@ -49,6 +49,6 @@ TDropMesh::TDropMesh() : Apex{0.0f, 2.0f, 0.0f}, Ring{}, Bottom{0.0f, -1.0f, 0.0
 
 void TDropMesh::Draw() const
 {
-    TGLSink sink;
+    GLSink sink;
     emitTo(sink);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // A point, handed as is to the three-float vector forms of glNormal/glVertex.
-struct TPoint3f {
+struct Point3f {
     float x, y, z;
 };
 
@@ -18,9 +18,9 @@ public:
     static constexpr unsigned TriangleStrip = 0x0005;
     static constexpr unsigned TriangleFan = 0x0006;
 
-    TPoint3f Apex;
-    TPoint3f Ring[RingCount][RingPoints];
-    TPoint3f Bottom;
+    Point3f Apex;
+    Point3f Ring[RingCount][RingPoints];
+    Point3f Bottom;
 
     TDropMesh();
 
@@ -74,8 +74,8 @@ void TDropMesh::emitTo(Sink& S) const
     for (int i = 0; i < Top; ++i) {
         S.begin(TriangleStrip);
         for (int j = 0; j <= RingPoints; ++j) {
-            const TPoint3f& upper = Ring[i + 1][j % RingPoints];
-            const TPoint3f& lower = Ring[i][j % RingPoints];
+            const Point3f& upper = Ring[i + 1][j % RingPoints];
+            const Point3f& lower = Ring[i][j % RingPoints];
             S.normal(&upper.x);
             S.vertex(&upper.x);
             S.normal(&lower.x);

@@ -24,7 +24,7 @@ QOpenGLContext* GLRenderContext = nullptr;
 
 // Double-buffered RGBA, 24 colour bits, no alpha planes, 32 depth bits asked
 // for, no stencil, no accumulation.
-const TPixelFormatRequest GLPixelFormat = {
+const PixelFormatRequest GLPixelFormat = {
     /*DoubleBuffer*/ true, /*ColorBits*/ 24,  /*AlphaBits*/ 0,
     /*DepthBits*/ 32,      /*StencilBits*/ 0, /*AccumBits*/ 0,
 };
@@ -34,14 +34,14 @@ namespace {
 // The widget that embeds GLWindow in the panel, kept the panel's size. It
 // owns GLWindow; the panel owns it until ReleaseGLContext takes it down.
 QWidget* GLContainer = nullptr;
-// The context CreateGLContext made, deleted only by ReleaseView;
+// The context CreateGLContext made, deleted only by releaseView;
 // GLRenderContext is the handle the rest of the view uses. Null while a
-// lent context (AttachGLContext) is the view's. A plain pointer, not a static
+// lent context (attachGlContext) is the view's. A plain pointer, not a static
 // owner: a context destroyed by exit()'s static destructors (Qt exits that way
 // when the display goes away) would run after the thread storage it needs.
 QOpenGLContext* OwnedContext = nullptr;
 
-class TFollowPanelSize : public QObject {
+class FollowPanelSize : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -60,32 +60,32 @@ qreal ViewportRatio = 1.0;
 bool ViewWasExposed = false;
 unsigned long long FramesPresented = 0;
 
-void CheckRatio()
+void checkRatio()
 {
-    if (GLViewIsCurrent() && GLWindow && GLWindow->devicePixelRatio() != ViewportRatio)
-        emit GLViewEvents()->RatioChanged();
+    if (glViewIsCurrent() && GLWindow && GLWindow->devicePixelRatio() != ViewportRatio)
+        emit glViewEvents()->ratioChanged();
 }
 
 // Watches the view's window and the top-level window it sits in.
-class TWatchExposure : public QObject {
+class WatchExposure : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject*, QEvent* Event) override
     {
         // Qt has already updated isExposed() when the event is delivered.
         if (Event->type() == QEvent::Expose) {
-            const bool exposed = GLViewIsExposed();
+            const bool exposed = glViewIsExposed();
             const bool cameBack = exposed && !ViewWasExposed;
             ViewWasExposed = exposed;
-            CheckRatio();
+            checkRatio();
             if (cameBack)
-                emit GLViewEvents()->Exposed();
+                emit glViewEvents()->exposed();
         }
         return false;
     }
 };
 
-QSurfaceFormat SurfaceFormat(const TPixelFormatRequest& Request)
+QSurfaceFormat surfaceFormat(const PixelFormatRequest& Request)
 {
     QSurfaceFormat format;
     // Desktop GL with the legacy pipeline: every call the view makes is a
@@ -102,7 +102,7 @@ QSurfaceFormat SurfaceFormat(const TPixelFormatRequest& Request)
     return format;
 }
 
-void ReleaseView()
+void releaseView()
 {
     if (GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext)
         GLRenderContext->doneCurrent();
@@ -120,9 +120,9 @@ void ReleaseView()
 }
 
 // Takes down what CreateGLContext had made before it failed.
-[[noreturn]] void ViewFailed(const char* What)
+[[noreturn]] void viewFailed(const char* What)
 {
-    ReleaseView();
+    releaseView();
     throw std::runtime_error(std::string("The 3D view could not be created: ") + What);
 }
 
@@ -154,46 +154,46 @@ void CreateGLContext(TPanel* Panel)
     GLWindow->setSurfaceType(QSurface::OpenGLSurface);
     GLWindow->setFlag(Qt::WindowDoesNotAcceptFocus); // the view takes no keyboard focus
 
-    const TPixelFormatRequest request = GLPixelFormat;
-    GLWindow->setFormat(SurfaceFormat(request));
+    const PixelFormatRequest request = GLPixelFormat;
+    GLWindow->setFormat(surfaceFormat(request));
 
     GLContainer = QWidget::createWindowContainer(GLWindow, Panel);
     GLContainer->setObjectName(QStringLiteral("GLContainer"));
     GLContainer->setFocusPolicy(Qt::NoFocus);
     GLContainer->setGeometry(Panel->rect());
-    Panel->installEventFilter(new TFollowPanelSize(GLContainer));
+    Panel->installEventFilter(new FollowPanelSize(GLContainer));
     GLContainer->show();
     ViewWasExposed = false;
-    auto* watch = new TWatchExposure(GLContainer);
+    auto* watch = new WatchExposure(GLContainer);
     GLWindow->installEventFilter(watch);
     if (QWindow* topLevel = Panel->window()->windowHandle())
         topLevel->installEventFilter(watch);
     // A move to another screen changes the ratio without a resize; the
     // signal reaches the child window from its top-level too.
-    QObject::connect(GLWindow, &QWindow::screenChanged, watch, [] { CheckRatio(); });
+    QObject::connect(GLWindow, &QWindow::screenChanged, watch, [] { checkRatio(); });
 
     // Realising the native window fixes its pixel format: the best match for
     // the request, whatever depth it grants.
     GLWindow->create();
     if (!GLWindow->handle())
-        ViewFailed("no native window with a suitable pixel format");
+        viewFailed("no native window with a suitable pixel format");
     GLDeviceContext = GLWindow;
 
     auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(GLWindow->requestedFormat());
     if (!context->create())
-        ViewFailed("no OpenGL rendering context");
+        viewFailed("no OpenGL rendering context");
     if (context->isOpenGLES())
-        ViewFailed("only OpenGL ES is available, not desktop OpenGL");
+        viewFailed("only OpenGL ES is available, not desktop OpenGL");
     OwnedContext = context.release();
     GLRenderContext = OwnedContext;
     if (!GLRenderContext->makeCurrent(GLWindow))
-        ViewFailed("the rendering context cannot be made current");
+        viewFailed("the rendering context cannot be made current");
 }
 
-void SetFixedRenderState()
+void setFixedRenderState()
 {
-    if (!GLViewIsCurrent())
+    if (!glViewIsCurrent())
         return;
     static const GLfloat globalAmbient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
     static const GLfloat lightPosition[4] = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -224,9 +224,9 @@ void SetFixedRenderState()
     glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDirection);
 }
 
-void SetViewportAndProjection(int Width, int Height)
+void setViewportAndProjection(int Width, int Height)
 {
-    if (!GLViewIsCurrent())
+    if (!glViewIsCurrent())
         return;
     const int height = Height < 1 ? 1 : Height;
     // The viewport is in device pixels, so a scaled screen gets a sharp and
@@ -237,7 +237,7 @@ void SetViewportAndProjection(int Width, int Height)
                static_cast<GLsizei>(std::lround(height * ratio)));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    const TPerspective perspective = ViewPerspective(Width, Height);
+    const Perspective perspective = viewPerspective(Width, Height);
     gluPerspective(perspective.FovY, perspective.Aspect, perspective.Near, perspective.Far);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -247,31 +247,31 @@ void ReleaseGLContext(GLuint& Texture)
 {
     // The texture lives in the context: delete it while the context is there
     // and current.
-    if (Texture != 0 && GLViewIsCurrent())
+    if (Texture != 0 && glViewIsCurrent())
         glDeleteTextures(1, &Texture);
     Texture = 0;
     if (!OwnedContext) {
-        DetachGLContext(); // a lent context is not ours to delete
+        detachGlContext(); // a lent context is not ours to delete
         return;
     }
-    ReleaseView();
+    releaseView();
 }
 
-void AttachGLContext(QWindow* Window, QOpenGLContext* Context)
+void attachGlContext(QWindow* Window, QOpenGLContext* Context)
 {
     GLWindow = Window;
     GLDeviceContext = Window;
     GLRenderContext = Context;
 }
 
-void DetachGLContext()
+void detachGlContext()
 {
     GLRenderContext = nullptr;
     GLDeviceContext = nullptr;
     GLWindow = nullptr;
 }
 
-void SwapGLBuffers()
+void swapGlBuffers()
 {
     // Swapping a window that is not on screen (before the first expose, or
     // minimised) is undefined; the frame is simply not shown then.
@@ -281,12 +281,12 @@ void SwapGLBuffers()
     }
 }
 
-bool GLViewIsCurrent()
+bool glViewIsCurrent()
 {
     return GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext;
 }
 
-bool GLViewIsExposed()
+bool glViewIsExposed()
 {
     for (const QWindow* w = GLWindow; w; w = w->parent())
         if (!w->isExposed())
@@ -294,13 +294,13 @@ bool GLViewIsExposed()
     return GLWindow != nullptr;
 }
 
-unsigned long long GLFramesPresented()
+unsigned long long glFramesPresented()
 {
     return FramesPresented;
 }
 
-TGLViewEvents* GLViewEvents()
+GLViewEvents* glViewEvents()
 {
-    static TGLViewEvents events;
+    static GLViewEvents events;
     return &events;
 }

@@ -9,7 +9,7 @@ class TPanel;
 
 // What the view asks of the window system. Whatever the system grants for it
 // is accepted (a smaller depth buffer, say).
-struct TPixelFormatRequest {
+struct PixelFormatRequest {
     bool DoubleBuffer;
     int ColorBits; // alpha not counted
     int AlphaBits;
@@ -25,7 +25,7 @@ extern QWindow* GLWindow; // native child window covering the view panel
 // and swapped on. Here it is GLWindow itself, as a QSurface.
 extern QSurface* GLDeviceContext;
 extern QOpenGLContext* GLRenderContext; // the rendering context, current on the GUI thread
-extern const TPixelFormatRequest GLPixelFormat;
+extern const PixelFormatRequest GLPixelFormat;
 
 // Strips the panel of caption, bevels and border and makes it black, so the
 // toolkit has nothing of its own to paint over the GL picture.
@@ -35,26 +35,26 @@ void PrepareGLPanel(TPanel* Panel);
 // whatever it had made.
 void CreateGLContext(TPanel* Panel);
 // The render state and the light that hold for the whole run.
-void SetFixedRenderState();
+void setFixedRenderState();
 // Viewport and projection for a view of Width x Height pixels (logical
 // pixels; the viewport itself is set in device pixels). No effect while there
 // is no context.
-void SetViewportAndProjection(int Width, int Height);
+void setViewportAndProjection(int Width, int Height);
 // With the context current, deletes Texture (and sets it to 0); then unbinds,
 // deletes the context, gives back the surface and sets every handle to null.
 // Safe to call again, and without a view.
 void ReleaseGLContext(GLuint& Texture);
 // Lends the view a context made elsewhere (tests, benchmarks): the view's
-// functions act on it, and ReleaseGLContext or DetachGLContext only forget it.
-void AttachGLContext(QWindow* Window, QOpenGLContext* Context);
-void DetachGLContext();
+// functions act on it, and ReleaseGLContext or detachGlContext only forget it.
+void attachGlContext(QWindow* Window, QOpenGLContext* Context);
+void detachGlContext();
 // Presents the back buffer of the view's window.
-void SwapGLBuffers();
+void swapGlBuffers();
 // True while the view's context exists and is current on this thread.
-bool GLViewIsCurrent();
+bool glViewIsCurrent();
 // True while the view is on screen: its window and every window it sits in
 // are exposed. A minimised or unmapped top-level leaves the child window
 // itself mapped, so the child alone cannot tell.
-bool GLViewIsExposed();
+bool glViewIsExposed();
 // Frames that reached the screen since start: swaps actually made.
-unsigned long long GLFramesPresented();
+unsigned long long glFramesPresented();

@@ -3,7 +3,7 @@
 #include <QObject>
 
 // What happens to the view's native window that the main window follows.
-class TGLViewEvents : public QObject {
+class GLViewEvents : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
@@ -11,11 +11,11 @@ public:
 signals:
     // The view was not on screen (not yet shown, minimised, unmapped) and now
     // is: nothing was drawn meanwhile, so a frame is due at once.
-    void Exposed();
+    void exposed();
     // The view's window now has another device pixel ratio than the one its
     // viewport was set for (it moved to a screen with another scale).
-    void RatioChanged();
+    void ratioChanged();
 };
 
 // The one notifier of the one view.
-TGLViewEvents* GLViewEvents();
+GLViewEvents* glViewEvents();

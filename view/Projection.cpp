@@ -1,6 +1,6 @@
 #include "view/Projection.h"
 
-TPerspective ViewPerspective(int Width, int Height)
+Perspective viewPerspective(int Width, int Height)
 {
     const int height = Height < 1 ? 1 : Height;
     // The near plane is the single-precision 0.1 widened to double, not the

@@ -4,7 +4,7 @@
 // pixels. Plain numbers, so they can be checked exactly: GL keeps the matrix
 // in single precision and would hide a near plane that is off in the last
 // bits of a double.
-struct TPerspective {
+struct Perspective {
     double FovY;   // vertical field of view, degrees
     double Aspect; // width over height
     double Near;
@@ -12,4 +12,4 @@ struct TPerspective {
 };
 
 // A height below 1 counts as 1, so the aspect ratio stays finite.
-TPerspective ViewPerspective(int Width, int Height);
+Perspective viewPerspective(int Width, int Height);

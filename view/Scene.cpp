@@ -14,7 +14,7 @@ void ApplyMaterial(const TMaterial& Material)
     glMaterialfv(GL_FRONT, GL_EMISSION, Material.Emission);
 }
 
-void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ, GLuint BackgroundTexture,
+void renderFrame(const TMaterial& Material, float RotationX, float RotationZ, GLuint BackgroundTexture,
                  const TDropMesh& Drop)
 {
     // Stencil and accumulation are not part of the view; clearing them too
@@ -68,8 +68,8 @@ void RenderFrame(const TMaterial& Material, float RotationX, float RotationZ, GL
 void DrawScene(const TMaterial& Material, float RotationX, float RotationZ, GLuint BackgroundTexture,
                const TDropMesh& Drop)
 {
-    if (!GLViewIsCurrent())
+    if (!glViewIsCurrent())
         return;
-    RenderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
-    SwapGLBuffers();
+    renderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    swapGlBuffers();
 }

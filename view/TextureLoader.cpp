@@ -12,7 +12,7 @@
 
 namespace {
 
-[[noreturn]] void CannotOpen(const QString& Path)
+[[noreturn]] void cannotOpen(const QString& Path)
 {
     throw std::runtime_error("Cannot open file " + Path.toStdString());
 }
@@ -20,15 +20,15 @@ namespace {
 // Only a regular file is read, and the open never blocks; a file that keeps
 // changing while it is decoded is refused rather than shown half old, half
 // new (files/RegularFile).
-TBmpTexels ReadBmpFile(const QString& Path)
+BmpTexels readBmpFile(const QString& Path)
 {
     QFile file;
     struct stat status {};
     QString reason;
     if (!openRegularFile(Path, file, status, reason))
-        CannotOpen(Path);
-    TBmpTexels image;
-    if (readWhileUnchanged(file, [&] { image = DecodeBmpTexels(file); }) != GuardedRead::Unchanged)
+        cannotOpen(Path);
+    BmpTexels image;
+    if (readWhileUnchanged(file, [&] { image = decodeBmpTexels(file); }) != GuardedRead::Unchanged)
         throw std::runtime_error("Cannot open file " + Path.toStdString() + ": " + ChangedWhileReadText);
     return image;
 }
@@ -37,7 +37,7 @@ TBmpTexels ReadBmpFile(const QString& Path)
 
 GLuint LoadTexture(const QString& Path)
 {
-    const TBmpTexels image = ReadBmpFile(Path);
+    const BmpTexels image = readBmpFile(Path);
 
     GLuint texture = 0;
     glGenTextures(1, &texture);

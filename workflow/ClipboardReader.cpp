@@ -28,11 +28,11 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t MaxBytes = 64 * 1024;
 
 template <class T>
-using TReply = std::unique_ptr<T, decltype(&free)>;
+using Reply = std::unique_ptr<T, decltype(&free)>;
 
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
-    TReply<xcb_intern_atom_reply_t> reply(
+    Reply<xcb_intern_atom_reply_t> reply(
         xcb_intern_atom_reply(connection,
                               xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
         free);
@@ -40,8 +40,8 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 }
 
 // The SelectionNotify for window, or nothing once deadline has passed.
-TReply<xcb_selection_notify_event_t> waitForNotify(xcb_connection_t* connection, xcb_window_t window,
-                                                   Clock::time_point deadline)
+Reply<xcb_selection_notify_event_t> waitForNotify(xcb_connection_t* connection, xcb_window_t window,
+                                                  Clock::time_point deadline)
 {
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
@@ -82,7 +82,7 @@ ClipboardText readClipboardText(int timeoutMs)
     if (xcb_connection_has_error(c))
         return {};
     const xcb_atom_t clipboard = atom(c, "CLIPBOARD");
-    TReply<xcb_get_selection_owner_reply_t> owner(
+    Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr), free);
     if (!owner || owner->owner == XCB_NONE)
         return {};
@@ -102,7 +102,7 @@ ClipboardText readClipboardText(int timeoutMs)
             return {xcb_connection_has_error(c) ? Result::NoText : Result::NoAnswer, {}};
         if (notify->property == XCB_ATOM_NONE)
             continue; // refused: perhaps the other form
-        TReply<xcb_get_property_reply_t> value(
+        Reply<xcb_get_property_reply_t> value(
             xcb_get_property_reply(
                 c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxBytes / 4), nullptr),
             free);

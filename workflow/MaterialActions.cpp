@@ -41,7 +41,7 @@ namespace {
 // here touches the file: a drag moves over the window many times a second,
 // and a look at a file on a hung mount would stop the window; the reader, on
 // its worker thread, refuses what is no regular file.
-QString DroppedMaterialFile(const QMimeData* Data)
+QString droppedMaterialFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
         return {};
@@ -50,38 +50,38 @@ QString DroppedMaterialFile(const QMimeData* Data)
 
 } // namespace
 
-TMaterialActions::TMaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
+MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
     QWidget* const form = FWindow.widget;
-    Undo = new TMaterialUndo(form, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState,
-                             FWindow.applyState);
+    Undo =
+        new MaterialUndo(form, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState, FWindow.applyState);
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
-    BuildPresets();
+    buildPresets();
     ContextMenu->addSeparator();
-    LoadAction = AddAction(QStringLiteral("Load material parameters..."), &TMaterialActions::LoadClick);
+    LoadAction = addAction(QStringLiteral("Load material parameters..."), &MaterialActions::loadClick);
     LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    CopyAction = AddAction(QStringLiteral("Copy material as OpenGL code"), &TMaterialActions::CopyClick);
+    CopyAction = addAction(QStringLiteral("Copy material as OpenGL code"), &MaterialActions::copyClick);
     CopyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
     // The copy entry moves into a submenu of formats, with the export below.
     Exports = new MaterialExportActions(
         form, FWindow.material, ContextMenu, PresetsMenu, CopyAction,
-        [this](const std::function<void()>& Action) { Run(Action); }, [this] { ReleaseKeys(); });
-    PasteAction = AddAction(QStringLiteral("Paste material"), &TMaterialActions::PasteClick);
+        [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
+    PasteAction = addAction(QStringLiteral("Paste material"), &MaterialActions::pasteClick);
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    SaveImageAction = AddAction(QStringLiteral("Save view as image..."), &TMaterialActions::SaveImageClick);
+    SaveImageAction = addAction(QStringLiteral("Save view as image..."), &MaterialActions::saveImageClick);
     ContextMenu->addSeparator();
-    UndoAction = AddAction(QStringLiteral("Undo"), nullptr);
+    UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    connect(UndoAction, &QAction::triggered, this, [this] { Run([this] { Undo->Undo(); }); });
-    RedoAction = AddAction(QStringLiteral("Redo"), nullptr);
+    connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
+    RedoAction = addAction(QStringLiteral("Redo"), nullptr);
     RedoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    connect(RedoAction, &QAction::triggered, this, [this] { Run([this] { Undo->Redo(); }); });
+    connect(RedoAction, &QAction::triggered, this, [this] { run([this] { Undo->redo(); }); });
     UndoAction->setEnabled(false);
     RedoAction->setEnabled(false);
-    connect(Undo->Stack(), &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
-    connect(Undo->Stack(), &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
+    connect(Undo->stack(), &QUndoStack::canUndoChanged, UndoAction, &QAction::setEnabled);
+    connect(Undo->stack(), &QUndoStack::canRedoChanged, RedoAction, &QAction::setEnabled);
 
     // The menu offers Paste from what is known without waiting: our own
     // text, or what a read after the last change found (ClipboardReader).
@@ -93,13 +93,13 @@ TMaterialActions::TMaterialActions(MaterialWindow Window) : QObject(Window.widge
             PasteAction->setEnabled(mayPaste);
     });
     connect(FClipboard, &ClipboardReader::textRead, this, [this](const ClipboardText& read) {
-        Run([&] { ApplyImported(pastedMaterials(read), QStringLiteral("paste")); });
+        run([&] { applyImported(pastedMaterials(read), QStringLiteral("paste")); });
     });
-    connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { UpdatePaste(); }); });
+    connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { updatePaste(); }); });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
             PasteAction->setEnabled(true);
-            ReleaseKeys();
+            releaseKeys();
         });
     });
 
@@ -118,28 +118,28 @@ TMaterialActions::TMaterialActions(MaterialWindow Window) : QObject(Window.widge
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
     FileLoading = new MaterialFileLoading(
-        form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { LoadRead(Path, Read); });
-    connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
+        form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { loadRead(Path, Read); });
+    connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { releaseKeys(); }); });
 
     // Typed values beside the presets, the save button's entry beside loading.
     valuesAction = addKeyboardEntry(QStringLiteral("Material values..."), QKeySequence(Qt::CTRL | Qt::Key_E),
                                     ContextMenu->actions().value(1) /* the separator after the presets */,
-                                    &TMaterialActions::openValuesClick);
+                                    &MaterialActions::openValuesClick);
     saveAction =
         addKeyboardEntry(QStringLiteral("Save material parameters to file..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-                         Exports->copyMenu->menuAction(), &TMaterialActions::saveClick);
+                         Exports->copyMenu->menuAction(), &MaterialActions::saveClick);
     openValuesOnLabelDoubleClick(FWindow, [this](int index) { openValues(index); });
 
     form->setAcceptDrops(true);
     form->installEventFilter(this);
 }
 
-TMaterialActions::~TMaterialActions()
+MaterialActions::~MaterialActions()
 {
     delete ContextMenu;
 }
 
-QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions::*Handler)())
+QAction* MaterialActions::addAction(const QString& Text, void (MaterialActions::*Handler)())
 {
     auto* action = new QAction(Text, FWindow.widget);
     // On the window too, so the shortcut works wherever the window has the
@@ -148,11 +148,11 @@ QAction* TMaterialActions::AddAction(const QString& Text, void (TMaterialActions
     FWindow.widget->addAction(action);
     ContextMenu->addAction(action);
     if (Handler)
-        connect(action, &QAction::triggered, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
+        connect(action, &QAction::triggered, this, [this, Handler] { run([this, Handler] { (this->*Handler)(); }); });
     return action;
 }
 
-void TMaterialActions::Run(const std::function<void()>& Action)
+void MaterialActions::run(const std::function<void()>& Action)
 {
     bool failed = false;
     Dispatch([&] {
@@ -164,16 +164,16 @@ void TMaterialActions::Run(const std::function<void()>& Action)
         }
     });
     if (failed)
-        ReleaseKeys();
+        releaseKeys();
 }
 
-void TMaterialActions::BuildPresets()
+void MaterialActions::buildPresets()
 {
     PresetsMenu = ContextMenu->addMenu(QStringLiteral("Presets"));
     const auto add = [this](const QString& Name, const MaterialNumbers& Numbers) {
         QAction* action = PresetsMenu->addAction(Name);
         connect(action, &QAction::triggered, this,
-                [this, Name, Numbers] { Run([&] { Apply(Numbers, QStringLiteral("preset ") + Name); }); });
+                [this, Name, Numbers] { run([&] { apply(Numbers, QStringLiteral("preset ") + Name); }); });
     };
     add(QStringLiteral("OpenGL defaults"), openGLDefaultNumbers());
     PresetsMenu->addSeparator();
@@ -181,20 +181,20 @@ void TMaterialActions::BuildPresets()
         add(QString::fromLatin1(preset.name), presetNumbers(preset));
 }
 
-void TMaterialActions::FormShown()
+void MaterialActions::formShown()
 {
     if (GLWindow) {
         // Drops over the view may come to its native window, not the form.
         GLWindow->installEventFilter(this);
         FTurning =
-            new TMouseTurning(FWindow.widget, GLWindow, FWindow.turnBy, [this](QPoint At) { ContextMenu->popup(At); });
+            new MouseTurning(FWindow.widget, GLWindow, FWindow.turnBy, [this](QPoint At) { ContextMenu->popup(At); });
         if (auto* container = FWindow.view->findChild<QWidget*>(QStringLiteral("GLContainer")))
             container->setAccessibleName(QStringLiteral("Material preview"));
     }
-    Undo->Begin();
+    Undo->begin();
 }
 
-bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
+bool MaterialActions::eventFilter(QObject* Watched, QEvent* Event)
 {
     if (Watched != FWindow.widget && Watched != GLWindow)
         return false;
@@ -208,7 +208,7 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(Event);
-        if (!DroppedMaterialFile(drag->mimeData()).isEmpty())
+        if (!droppedMaterialFile(drag->mimeData()).isEmpty())
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -216,11 +216,11 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(Event);
-        const QString path = DroppedMaterialFile(drop->mimeData());
+        const QString path = droppedMaterialFile(drop->mimeData());
         if (path.isEmpty())
             return false;
         drop->acceptProposedAction();
-        Run([&] { LoadFile(path); });
+        run([&] { loadFile(path); });
         return true;
     }
     default:
@@ -228,81 +228,81 @@ bool TMaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     }
 }
 
-void TMaterialActions::Apply(const MaterialNumbers& Numbers, const QString& Text)
+void MaterialActions::apply(const MaterialNumbers& Numbers, const QString& Text)
 {
-    Undo->Change(stateWithNumbers(FWindow.readState(), Numbers), Text);
+    Undo->change(stateWithNumbers(FWindow.readState(), Numbers), Text);
 }
 
-void TMaterialActions::ApplyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
+void MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
 {
     const ImportedMaterial* chosen = chooseMaterial(FWindow.widget, Materials);
     if (Materials.size() > 1)
-        ReleaseKeys(); // the choice had the keyboard
+        releaseKeys(); // the choice had the keyboard
     if (!chosen)
         return;
-    Apply(chosen->numbers, Text);
+    apply(chosen->numbers, Text);
     if (!chosen->clamped.empty()) {
         showClampedValues(FWindow.widget, chosen->clamped);
-        ReleaseKeys();
+        releaseKeys();
     }
 }
 
-void TMaterialActions::LoadFile(const QString& Path)
+void MaterialActions::loadFile(const QString& Path)
 {
     FileLoading->start(Path);
 }
 
-void TMaterialActions::LoadRead(const QString& Path, const QFuture<LoadedMaterials>& Read)
+void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedMaterials>& Read)
 {
-    Run([&] {
+    run([&] {
         // Read and checked whole before any slider moves; result() throws
         // the read's error.
         const LoadedMaterials materials = Read.result();
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
         FSavesAtLoad = FWindow.exportDialog->Confirmed();
-        ApplyImported(materials, QStringLiteral("load"));
+        applyImported(materials, QStringLiteral("load"));
     });
 }
 
-void TMaterialActions::LoadClick()
+void MaterialActions::loadClick()
 {
     // The last file saved or loaded, whichever came later.
     const bool savedSince = FWindow.exportDialog->Confirmed() != FSavesAtLoad;
     LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FWindow.exportDialog->FileName() : FLastLoaded);
     const bool accepted = LoadDialog->Execute();
-    ReleaseKeys();
+    releaseKeys();
     if (accepted)
-        LoadFile(LoadDialog->FileName());
+        loadFile(LoadDialog->FileName());
 }
 
-void TMaterialActions::CopyClick()
+void MaterialActions::copyClick()
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FWindow.material())));
 }
 
-void TMaterialActions::PasteClick()
+void MaterialActions::pasteClick()
 {
     // Our own text is at hand; another program's comes later (textRead).
     if (const std::optional<QString> own = FClipboard->ownText())
-        ApplyImported(importClipboardMaterials(*own), QStringLiteral("paste"));
+        applyImported(importClipboardMaterials(*own), QStringLiteral("paste"));
     else
         FClipboard->readForPaste();
 }
 
-void TMaterialActions::UpdatePaste()
+void MaterialActions::updatePaste()
 {
     PasteAction->setEnabled(FClipboard->mayPaste());
 }
 
-void TMaterialActions::SaveImageClick()
+void MaterialActions::saveImageClick()
 {
     const bool accepted = ImageDialog->Execute();
-    ReleaseKeys();
+    releaseKeys();
     if (accepted)
-        SavePng(ReadBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+        savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
 }
 
-void TMaterialActions::ReleaseKeys()
+void MaterialActions::releaseKeys()
 {
     FWindow.releaseHeldKeys();
 }
@@ -318,8 +318,8 @@ constexpr std::uint16_t EKeyCode = 'E';
 
 } // namespace
 
-QAction* TMaterialActions::addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
-                                            void (TMaterialActions::*handler)())
+QAction* MaterialActions::addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
+                                           void (MaterialActions::*handler)())
 {
     auto* action = new QAction(text, FWindow.widget);
     // The menu shows the keys, but the window does not take them as a
@@ -328,11 +328,11 @@ QAction* TMaterialActions::addKeyboardEntry(const QString& text, const QKeySeque
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetShortcut);
     ContextMenu->insertAction(before, action);
-    connect(action, &QAction::triggered, this, [this, handler] { Run([this, handler] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] { run([this, handler] { (this->*handler)(); }); });
     return action;
 }
 
-void TMaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
+void MaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
 {
     std::function<void()> action;
     if (key == MenuKeyCode || (key == F10KeyCode && shift == ssShift))
@@ -353,7 +353,7 @@ void TMaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
     });
 }
 
-void TMaterialActions::popupFromKeyboard()
+void MaterialActions::popupFromKeyboard()
 {
     // At the pointer when it is over the view, else at the view's centre.
     const QRect view(FWindow.view->mapToGlobal(QPoint(0, 0)), FWindow.view->size());
@@ -361,26 +361,26 @@ void TMaterialActions::popupFromKeyboard()
     ContextMenu->popup(view.contains(pointer) ? pointer : view.center());
 }
 
-void TMaterialActions::openValuesClick()
+void MaterialActions::openValuesClick()
 {
     openValues(0);
 }
 
-void TMaterialActions::openValues(int selected)
+void MaterialActions::openValues(int selected)
 {
     if (valuesDialog)
         return;
     valuesDialog = new MaterialValuesDialog(FWindow, *Undo);
     valuesDialog->setAttribute(Qt::WA_DeleteOnClose);
     // Keys let go while the dialog had the keyboard come up now.
-    connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { ReleaseKeys(); }); });
+    connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { releaseKeys(); }); });
     valuesDialog->fitToScreen();
     valuesDialog->select(selected);
     valuesDialog->show();
 }
 
-void TMaterialActions::saveClick()
+void MaterialActions::saveClick()
 {
     FWindow.saveMaterialFile();
-    ReleaseKeys();
+    releaseKeys();
 }

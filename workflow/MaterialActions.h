@@ -17,8 +17,8 @@ class QAction;
 class QMenu;
 class MaterialExportActions;
 class MaterialValuesDialog;
-class TMaterialUndo;
-class TMouseTurning;
+class MaterialUndo;
+class MouseTurning;
 class TOpenDialog;
 class TSaveDialog;
 class MaterialFileLoading;
@@ -29,14 +29,14 @@ class MaterialFileLoading;
 // material file; turning with the mouse. It reaches the window only through
 // the handles the window gives it (MaterialWindow). Every action runs
 // inside the dispatch wrapper, so its errors come up as the window's errors.
-class TMaterialActions : public QObject {
+class MaterialActions : public QObject {
     Q_OBJECT
 public:
-    explicit TMaterialActions(MaterialWindow Window);
-    ~TMaterialActions() override;
+    explicit MaterialActions(MaterialWindow Window);
+    ~MaterialActions() override;
 
     // After the show has made the view and placed the sliders.
-    void FormShown();
+    void formShown();
 
     QMenu* ContextMenu = nullptr;
     QMenu* PresetsMenu = nullptr;
@@ -46,7 +46,7 @@ public:
     QAction* SaveImageAction = nullptr;
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
-    TMaterialUndo* Undo = nullptr;
+    MaterialUndo* Undo = nullptr;
     TSaveDialog* ImageDialog = nullptr;
     TOpenDialog* LoadDialog = nullptr;
     // "Copy material as" and "Export material...": the other formats.
@@ -56,8 +56,8 @@ public:
     // read on a worker thread while the window runs on; once it has been read
     // and checked whole, it is applied as one undo step. A load already under
     // way is cancelled. Errors come up as the window's errors.
-    void LoadFile(const QString& Path);
-    // Reads the files of LoadFile; its progress dialog, and whether a read
+    void loadFile(const QString& Path);
+    // Reads the files of loadFile; its progress dialog, and whether a read
     // is under way.
     MaterialFileLoading* FileLoading = nullptr;
 
@@ -78,26 +78,26 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    QAction* AddAction(const QString& Text, void (TMaterialActions::*Handler)());
+    QAction* addAction(const QString& Text, void (MaterialActions::*Handler)());
     // Runs an action inside the dispatch wrapper. An error box it brings up
     // takes the keyboard, so keys let go meanwhile are released afterwards.
-    void Run(const std::function<void()>& Action);
-    void BuildPresets();
-    void Apply(const MaterialNumbers& Numbers, const QString& Text);
+    void run(const std::function<void()>& Action);
+    void buildPresets();
+    void apply(const MaterialNumbers& Numbers, const QString& Text);
     // Applies the one of Materials the user takes (asked only when there are
     // several), then says which values were clamped.
-    void ApplyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
-    void LoadClick();
-    void LoadRead(const QString& Path, const QFuture<std::vector<ImportedMaterial>>& Read);
-    void CopyClick();
-    void PasteClick();
-    void SaveImageClick();
-    void UpdatePaste();
+    void applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
+    void loadClick();
+    void loadRead(const QString& Path, const QFuture<std::vector<ImportedMaterial>>& Read);
+    void copyClick();
+    void pasteClick();
+    void saveImageClick();
+    void updatePaste();
     // Keys released while a dialog or the menu had the keyboard never reach
     // the key handlers; they get the key-up afterwards, so no key stays down.
-    void ReleaseKeys();
+    void releaseKeys();
     QAction* addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
-                              void (TMaterialActions::*handler)());
+                              void (MaterialActions::*handler)());
     void popupFromKeyboard();
     void openValuesClick();
     void saveClick();
@@ -105,6 +105,6 @@ private:
     MaterialWindow FWindow;
     QString FLastLoaded;
     int FSavesAtLoad = 0; // saves confirmed before the last load
-    TMouseTurning* FTurning = nullptr;
+    MouseTurning* FTurning = nullptr;
     ClipboardReader* FClipboard = nullptr; // never makes the window wait for another program
 };

@@ -158,5 +158,5 @@ void MaterialExportActions::exportClick()
         text = materialCHeader(current);
         break;
     }
-    SaveBytesToFile(path, QByteArray::fromStdString(text));
+    saveBytesToFile(path, QByteArray::fromStdString(text));
 }

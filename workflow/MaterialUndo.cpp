@@ -8,25 +8,25 @@
 #include "controls/Dispatch.h"
 #include "controls/TTrackBar.h"
 
-class TSliderStateCommand : public QUndoCommand {
+class SliderStateCommand : public QUndoCommand {
 public:
-    TSliderStateCommand(TMaterialUndo* Owner, const SliderState& Before, const SliderState& After, const QString& Text)
+    SliderStateCommand(MaterialUndo* Owner, const SliderState& Before, const SliderState& After, const QString& Text)
         : QUndoCommand(Text), FOwner(Owner), FBefore(Before), FAfter(After)
     {
     }
     // The first redo, on the push, sets what the user already set: no slider
     // moves then.
-    void redo() override { FOwner->Restore(FAfter); }
-    void undo() override { FOwner->Restore(FBefore); }
+    void redo() override { FOwner->restore(FAfter); }
+    void undo() override { FOwner->restore(FBefore); }
 
 private:
-    TMaterialUndo* FOwner;
+    MaterialUndo* FOwner;
     SliderState FBefore;
     SliderState FAfter;
 };
 
-TMaterialUndo::TMaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders,
-                             std::function<SliderState()> ReadState, std::function<void(const SliderState&)> ApplyState)
+MaterialUndo::MaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders,
+                           std::function<SliderState()> ReadState, std::function<void(const SliderState&)> ApplyState)
     : QObject(Parent), FSliders(std::move(Sliders)), FReadState(std::move(ReadState)),
       FApplyState(std::move(ApplyState)), FStack(new QUndoStack(this))
 {
@@ -43,10 +43,10 @@ TMaterialUndo::TMaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Slid
     FPending.setSingleShot(true);
     FPending.setInterval(0);
     FCommitted = FReadState();
-    connect(&FPending, &QTimer::timeout, this, [this] { Dispatch([this] { CommitPending(); }); });
+    connect(&FPending, &QTimer::timeout, this, [this] { Dispatch([this] { commitPending(); }); });
 }
 
-bool TMaterialUndo::eventFilter(QObject*, QEvent* Event)
+bool MaterialUndo::eventFilter(QObject*, QEvent* Event)
 {
     switch (Event->type()) {
     case QEvent::KeyPress:
@@ -56,7 +56,7 @@ bool TMaterialUndo::eventFilter(QObject*, QEvent* Event)
         break;
     case QEvent::MouseButtonPress:
         // A drag's starting point must be the positions before it.
-        Dispatch([this] { CommitPending(); });
+        Dispatch([this] { commitPending(); });
         break;
     default:
         break;
@@ -64,7 +64,7 @@ bool TMaterialUndo::eventFilter(QObject*, QEvent* Event)
     return false;
 }
 
-void TMaterialUndo::CommitPending()
+void MaterialUndo::commitPending()
 {
     const SliderState now = FReadState();
     if (now == FCommitted)
@@ -73,35 +73,35 @@ void TMaterialUndo::CommitPending()
     for (QAbstractSlider* slider : FSliders)
         if (slider->isSliderDown())
             return;
-    FStack->push(new TSliderStateCommand(this, FCommitted, now, QStringLiteral("slider move")));
+    FStack->push(new SliderStateCommand(this, FCommitted, now, QStringLiteral("slider move")));
 }
 
-void TMaterialUndo::Begin()
+void MaterialUndo::begin()
 {
     FCommitted = FReadState();
 }
 
-void TMaterialUndo::Change(const SliderState& State, const QString& Text)
+void MaterialUndo::change(const SliderState& State, const QString& Text)
 {
-    CommitPending();
+    commitPending();
     if (State == FCommitted)
         return;
-    FStack->push(new TSliderStateCommand(this, FCommitted, State, Text));
+    FStack->push(new SliderStateCommand(this, FCommitted, State, Text));
 }
 
-void TMaterialUndo::Undo()
+void MaterialUndo::undo()
 {
-    CommitPending();
+    commitPending();
     FStack->undo();
 }
 
-void TMaterialUndo::Redo()
+void MaterialUndo::redo()
 {
-    CommitPending();
+    commitPending();
     FStack->redo();
 }
 
-void TMaterialUndo::Restore(const SliderState& State)
+void MaterialUndo::restore(const SliderState& State)
 {
     FApplyState(State);
     FCommitted = State;

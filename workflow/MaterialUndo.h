@@ -17,33 +17,33 @@ class QUndoStack;
 // made it is handled: a key or page step, a click on the track, a wheel
 // turn, a whole drag at its release, a master with the three sliders it
 // moves. Presets and loads come in through Change, one step each.
-class TMaterialUndo : public QObject {
+class MaterialUndo : public QObject {
     Q_OBJECT
 public:
     // Sliders: watched for a user's move. ReadState and ApplyState reach the
     // window's sliders; nothing else of the window is needed.
-    TMaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders, std::function<SliderState()> ReadState,
-                  std::function<void(const SliderState&)> ApplyState);
+    MaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders, std::function<SliderState()> ReadState,
+                 std::function<void(const SliderState&)> ApplyState);
 
-    QUndoStack* Stack() const { return FStack; }
+    QUndoStack* stack() const { return FStack; }
 
     // The history starts from the positions the show leaves.
-    void Begin();
+    void begin();
     // Makes State current as one step named Text: the window gets the
     // state once, the history keeps it.
-    void Change(const SliderState& State, const QString& Text);
-    void Undo();
-    void Redo();
+    void change(const SliderState& State, const QString& Text);
+    void undo();
+    void redo();
 
     // Records a user's move still waiting for the end of its event.
-    void CommitPending();
+    void commitPending();
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    friend class TSliderStateCommand;
-    void Restore(const SliderState& State);
+    friend class SliderStateCommand;
+    void restore(const SliderState& State);
 
     std::vector<QAbstractSlider*> FSliders;
     std::function<SliderState()> FReadState;

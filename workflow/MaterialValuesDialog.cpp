@@ -34,9 +34,9 @@ namespace {
 
 // A user's move still waiting for the end of its event is recorded first, so
 // the history's last positions are the ones the dialog starts from.
-std::unique_ptr<ValuesBeforeDialog> takeValuesBeforeDialog(const MaterialWindow& window, TMaterialUndo& undo)
+std::unique_ptr<ValuesBeforeDialog> takeValuesBeforeDialog(const MaterialWindow& window, MaterialUndo& undo)
 {
-    undo.CommitPending();
+    undo.commitPending();
     return std::make_unique<ValuesBeforeDialog>(ValuesBeforeDialog{window.readState(), window.material()});
 }
 
@@ -52,13 +52,13 @@ void putBack(const MaterialWindow& window, const ValuesBeforeDialog& values)
 // The sliders moved live, but the history takes a step from the positions it
 // last recorded to new ones: they go back for a moment (nothing is drawn in
 // between) and the step brings the typed values.
-void keepAsOneStep(const MaterialWindow& window, TMaterialUndo& undo, const ValuesBeforeDialog& values)
+void keepAsOneStep(const MaterialWindow& window, MaterialUndo& undo, const ValuesBeforeDialog& values)
 {
     const SliderState typed = window.readState();
     if (typed == values.sliders)
         return;
     window.applyState(values.sliders);
-    undo.Change(typed, QStringLiteral("typed values"));
+    undo.change(typed, QStringLiteral("typed values"));
 }
 
 } // namespace
@@ -82,7 +82,7 @@ QString capitalised(const char* word)
 
 } // namespace
 
-MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, TMaterialUndo& undo)
+MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, MaterialUndo& undo)
     : QDialog(window.widget), window(window), undo(undo), before(takeValuesBeforeDialog(window, undo))
 {
     setObjectName(QStringLiteral("MaterialValuesDialog"));

@@ -14,7 +14,7 @@ class QGroupBox;
 class QLabel;
 class QScrollArea;
 class QSpinBox;
-class TMaterialUndo;
+class MaterialUndo;
 class TTrackBar;
 // What the dialog puts back on Cancel (MaterialValuesDialog.cpp).
 struct ValuesBeforeDialog;
@@ -32,7 +32,7 @@ public:
     static constexpr int ValueCount = 17;
     static constexpr int ShininessIndex = 16;
 
-    MaterialValuesDialog(const MaterialWindow& window, TMaterialUndo& undo);
+    MaterialValuesDialog(const MaterialWindow& window, MaterialUndo& undo);
     ~MaterialValuesDialog() override;
 
     // Gives one value the focus with its text selected.
@@ -54,7 +54,7 @@ private:
     QSize wantedSize() const;
 
     MaterialWindow window;
-    TMaterialUndo& undo;
+    MaterialUndo& undo;
     std::unique_ptr<ValuesBeforeDialog> before;
     std::array<QSpinBox*, ValueCount> spinBoxes{};
     std::array<QLabel*, ValueCount> floats{};

@@ -5,14 +5,14 @@
 
 #include "controls/Dispatch.h"
 
-TMouseTurning::TMouseTurning(QObject* Parent, QWindow* View, std::function<void(float, float)> TurnBy,
-                             std::function<void(QPoint)> OnContextMenu)
+MouseTurning::MouseTurning(QObject* Parent, QWindow* View, std::function<void(float, float)> TurnBy,
+                           std::function<void(QPoint)> OnContextMenu)
     : QObject(Parent), FTurnBy(std::move(TurnBy)), FOnContextMenu(std::move(OnContextMenu))
 {
     View->installEventFilter(this);
 }
 
-bool TMouseTurning::eventFilter(QObject*, QEvent* Event)
+bool MouseTurning::eventFilter(QObject*, QEvent* Event)
 {
     const QEvent::Type type = Event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)

@@ -12,13 +12,13 @@ class QWindow;
 // upward as W does (the turn about x grows). Watches the view's native window, which gets
 // the view's mouse events; the press grabs the mouse, so the release ends the
 // drag also outside the view. A right press asks for the context menu.
-class TMouseTurning : public QObject {
+class MouseTurning : public QObject {
     Q_OBJECT
 public:
     // TurnBy turns the bodies by degrees about x and z (the window wraps the
     // angles as the keys do).
-    TMouseTurning(QObject* Parent, QWindow* View, std::function<void(float DegreesX, float DegreesZ)> TurnBy,
-                  std::function<void(QPoint GlobalPos)> OnContextMenu);
+    MouseTurning(QObject* Parent, QWindow* View, std::function<void(float DegreesX, float DegreesZ)> TurnBy,
+                 std::function<void(QPoint GlobalPos)> OnContextMenu);
 
     static constexpr float DegreesPerPixel = 0.5f;
 

@@ -10,7 +10,7 @@
 #include "files/FileSaving.h"
 #include "view/GLView.h"
 
-QImage ReadBackBuffer()
+QImage readBackBuffer()
 {
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -22,18 +22,18 @@ QImage ReadBackBuffer()
     return image.mirrored(false, true).convertToFormat(QImage::Format_RGB888);
 }
 
-QImage ReadBackViewFrame(const std::function<void()>& RenderFrame)
+QImage readBackViewFrame(const std::function<void()>& RenderFrame)
 {
-    if (!GLViewIsCurrent())
+    if (!glViewIsCurrent())
         throw std::runtime_error("There is no 3D view to save");
     RenderFrame();
-    const QImage image = ReadBackBuffer();
+    const QImage image = readBackBuffer();
     // The frame is shown as well, so the file holds what the view shows.
-    SwapGLBuffers();
+    swapGlBuffers();
     return image;
 }
 
-void SavePng(const QImage& Image, const QString& Path)
+void savePng(const QImage& Image, const QString& Path)
 {
     // Encoded first, then saved the way the export is saved: a failure
     // leaves any earlier file whole, and a file that a replacement would
@@ -44,5 +44,5 @@ void SavePng(const QImage& Image, const QString& Path)
     QImageWriter writer(&buffer, "png");
     if (!writer.write(Image))
         throw std::runtime_error(("The image could not be written to " + Path).toStdString());
-    SaveBytesToFile(Path, png);
+    saveBytesToFile(Path, png);
 }

@@ -5,16 +5,16 @@
 
 #include <functional>
 
-// The picture of the view, drawn once more by RenderFrame (the window's
+// The picture of the view, drawn once more by renderFrame (the window's
 // frame into the back buffer) and read back before it is shown, so a
 // covered window gives the same picture. Device pixels, the size of the
 // viewport. Throws when there is no view.
-QImage ReadBackViewFrame(const std::function<void()>& RenderFrame);
+QImage readBackViewFrame(const std::function<void()>& RenderFrame);
 
 // The back buffer as drawn, bottom row first in GL, turned the right way up.
 // The view's context must be current.
-QImage ReadBackBuffer();
+QImage readBackBuffer();
 
 // Writes a PNG through QSaveFile: a failure throws and leaves any earlier
 // file as it was.
-void SavePng(const QImage& Image, const QString& Path);
+void savePng(const QImage& Image, const QString& Path);

@@ -4,14 +4,14 @@
 
 // FcInit sets fontconfig's current configuration atomically: Qt, calling it
 // later or at the same time, gets the same one and loads nothing again.
-TFontConfigPreload::TFontConfigPreload() : FThread([] { FcInit(); }) {}
+FontConfigPreload::FontConfigPreload() : FThread([] { FcInit(); }) {}
 
-TFontConfigPreload::~TFontConfigPreload()
+FontConfigPreload::~FontConfigPreload()
 {
     Wait();
 }
 
-void TFontConfigPreload::Wait()
+void FontConfigPreload::Wait()
 {
     if (FThread.joinable())
         FThread.join();

@@ -6,12 +6,12 @@
 // The window's first label needs them (about 5 ms of reading), and the
 // application object's connection to the display can take that long too, so
 // the two overlap. Made before the application object, waited for after it.
-class TFontConfigPreload {
+class FontConfigPreload {
 public:
-    TFontConfigPreload();
-    ~TFontConfigPreload();
-    TFontConfigPreload(const TFontConfigPreload&) = delete;
-    TFontConfigPreload& operator=(const TFontConfigPreload&) = delete;
+    FontConfigPreload();
+    ~FontConfigPreload();
+    FontConfigPreload(const FontConfigPreload&) = delete;
+    FontConfigPreload& operator=(const FontConfigPreload&) = delete;
 
     // Returns once the configuration is loaded.
     void Wait();

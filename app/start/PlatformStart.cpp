@@ -15,7 +15,7 @@
 
 namespace {
 
-struct THeldMessage {
+struct HeldMessage {
     QtMsgType Type;
     QByteArray File, Function, Category;
     int Line;
@@ -23,10 +23,10 @@ struct THeldMessage {
 };
 
 std::mutex HeldLock;
-QList<THeldMessage> Held;
+QList<HeldMessage> Held;
 QtMessageHandler Previous = nullptr;
 
-bool DisplayReachable()
+bool displayReachable()
 {
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     const bool reachable = xcb_connection_has_error(connection) == 0;
@@ -34,11 +34,11 @@ bool DisplayReachable()
     return reachable;
 }
 
-[[noreturn]] void FailStart(const QString& QtReason)
+[[noreturn]] void failStart(const QString& QtReason)
 {
     const QByteArray display = qgetenv("DISPLAY");
     QByteArray line = "material-settings: ";
-    if (!DisplayReachable()) {
+    if (!displayReachable()) {
         line += display.isEmpty() ? QByteArray("cannot connect to the display (DISPLAY is not set)")
                                   : "cannot connect to the display \"" + display + "\"";
     } else {
@@ -52,30 +52,30 @@ bool DisplayReachable()
     _exit(1);
 }
 
-void HoldMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
+void holdMessage(QtMsgType Type, const QMessageLogContext& Context, const QString& Text)
 {
     if (Type == QtFatalMsg)
-        FailStart(Text);
+        failStart(Text);
     const std::lock_guard lock(HeldLock);
     Held.append({Type, Context.file, Context.function, Context.category, Context.line, Text});
 }
 
 } // namespace
 
-TPlatformStartGuard::TPlatformStartGuard()
+PlatformStartGuard::PlatformStartGuard()
 {
-    Previous = qInstallMessageHandler(HoldMessage);
+    Previous = qInstallMessageHandler(holdMessage);
 }
 
-TPlatformStartGuard::~TPlatformStartGuard()
+PlatformStartGuard::~PlatformStartGuard()
 {
     qInstallMessageHandler(Previous);
-    QList<THeldMessage> messages;
+    QList<HeldMessage> messages;
     {
         const std::lock_guard lock(HeldLock);
         messages.swap(Held);
     }
-    for (const THeldMessage& m : messages) {
+    for (const HeldMessage& m : messages) {
         const QMessageLogContext context(m.File.constData(), m.Line, m.Function.constData(), m.Category.constData());
         Previous(m.Type, context, m.Text);
     }

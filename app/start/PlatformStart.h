@@ -5,10 +5,10 @@
 // While one of these guards lives, Qt's messages are held back; if the start
 // fails, one line says why and the program exits with status 1. When the
 // guard ends normally, the held messages are passed on as they came.
-class TPlatformStartGuard {
+class PlatformStartGuard {
 public:
-    TPlatformStartGuard();
-    ~TPlatformStartGuard();
-    TPlatformStartGuard(const TPlatformStartGuard&) = delete;
-    TPlatformStartGuard& operator=(const TPlatformStartGuard&) = delete;
+    PlatformStartGuard();
+    ~PlatformStartGuard();
+    PlatformStartGuard(const PlatformStartGuard&) = delete;
+    PlatformStartGuard& operator=(const PlatformStartGuard&) = delete;
 };

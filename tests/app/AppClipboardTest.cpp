@@ -156,7 +156,7 @@ private:
 };
 
 struct AppClipboard : AppFixture {
-    TMaterialActions& actions() { return *form->Actions; }
+    MaterialActions& actions() { return *form->Actions; }
 
     QByteArray Exported()
     {
@@ -254,10 +254,10 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
         QTest::qWait(100);
         EXPECT_EQ(actions().PasteAction->isEnabled(), c.offered);
         menu.hide();
-        const int steps = actions().Undo->Stack()->count();
+        const int steps = actions().Undo->stack()->count();
         Shortcut(Qt::Key_V);
         if (c.error.isEmpty()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->Stack()->count() == steps + 1; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }, 3000));
         } else {
             EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 3000));
             ASSERT_EQ(watcher->Texts.size(), 1);
@@ -271,9 +271,9 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
     Preset(QStringLiteral("Brass"));
     Shortcut(Qt::Key_C);
     Preset(QStringLiteral("Jade"));
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     Shortcut(Qt::Key_V);
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
     EXPECT_EQ(Exported(), BrassFile);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
@@ -285,17 +285,17 @@ TEST_F(AppClipboard, LatePasteWaitsForTheDialogToClose)
     Start();
     OwnerProcess owner({"slow", BrassFile});
     ASSERT_TRUE(owner.owns);
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     Shortcut(Qt::Key_V);
     WithFileDialog([&] { form->Button1->click(); },
                    [&](QFileDialog& d) {
                        // The read after the change, then the paste's.
                        EXPECT_TRUE(owner.waitForAnswers(2));
                        QTest::qWait(300);
-                       EXPECT_EQ(actions().Undo->Stack()->count(), steps) << "pasted under the dialog";
+                       EXPECT_EQ(actions().Undo->stack()->count(), steps) << "pasted under the dialog";
                        d.reject();
                    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->Stack()->count() == steps + 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }, 1000));
     EXPECT_EQ(Exported(), BrassFile);
     EXPECT_EQ(watcher->Texts, QStringList());
 }

@@ -27,7 +27,7 @@ QStringList ExportFilters()
 }
 
 struct AppExport : AppFixture {
-    TMaterialActions& actions() { return *form->Actions; }
+    MaterialActions& actions() { return *form->Actions; }
     MaterialExportActions& exports() { return *form->Actions->Exports; }
 
     QAction* Preset(const QString& name)

@@ -59,7 +59,7 @@ QByteArray Bytes(const TMaterial& m)
 }
 
 struct AppExtras : AppFixture {
-    TMaterialActions& actions() { return *form->Actions; }
+    MaterialActions& actions() { return *form->Actions; }
 
     // What the export button writes now, through its dialog.
     QByteArray Exported()
@@ -98,7 +98,7 @@ struct AppExtras : AppFixture {
 
     void Load(const QString& path)
     {
-        actions().LoadFile(path);
+        actions().loadFile(path);
         WaitForLoad();
     }
 
@@ -294,7 +294,7 @@ TEST_F(AppExtras, BadFilesChangeNothingAndNameTheFirstBadLine)
     };
     const SliderState sliders = form->sliderState();
     const QByteArray material = Bytes(form->Material);
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QString path = c.path;
@@ -308,7 +308,7 @@ TEST_F(AppExtras, BadFilesChangeNothingAndNameTheFirstBadLine)
         EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText(prefix + c.error)}));
         EXPECT_EQ(form->sliderState(), sliders);
         EXPECT_EQ(Bytes(form->Material), material);
-        EXPECT_EQ(actions().Undo->Stack()->count(), steps);
+        EXPECT_EQ(actions().Undo->stack()->count(), steps);
     }
 }
 
@@ -415,10 +415,10 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     menu.popup(QPoint(300, 300));
     EXPECT_TRUE(actions().PasteAction->isEnabled());
     menu.hide();
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     Shortcut(Qt::Key_V);
     EXPECT_EQ(Exported(), BrassFile);
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
 
     // A file's text, with LF line ends as an editor copies it.
     clipboard.setText(QString::fromLatin1(OtherFile).replace("\r\n", "\n"));
@@ -496,7 +496,7 @@ TEST_F(AppExtras, UndoTakesBackEachUserStepAndRedoPutsItAgain)
     record();
     KeyStep(f.TrackBar1, Qt::Key_Up); // a key step after a drag
     record();
-    ASSERT_EQ(actions().Undo->Stack()->count(), int(states.size()) - 1);
+    ASSERT_EQ(actions().Undo->stack()->count(), int(states.size()) - 1);
 
     for (int i = int(states.size()) - 2; i >= 0; --i) {
         Shortcut(Qt::Key_Z);
@@ -526,7 +526,7 @@ TEST_F(AppExtras, UndoKeepsAtLeastAHundredSteps)
     Start();
     for (int i = 0; i < 150; ++i)
         KeyStep(form->TrackBar5, i % 50 < 25 ? Qt::Key_Down : Qt::Key_Up);
-    EXPECT_EQ(actions().Undo->Stack()->count(), 150);
+    EXPECT_EQ(actions().Undo->stack()->count(), 150);
     for (int i = 0; i < 150; ++i)
         actions().UndoAction->trigger();
     EXPECT_EQ(Exported(), StartFile);
@@ -605,10 +605,10 @@ TEST_F(AppExtras, ShortcutsLeaveTheTurningKeysAlone)
     };
     for (const auto& s : shortcuts) {
         SCOPED_TRACE(s.name);
-        const int undoIndex = actions().Undo->Stack()->index();
+        const int undoIndex = actions().Undo->stack()->index();
         Shortcut(s.key, s.modifiers);
         if (s.key == Qt::Key_Z && s.modifiers == Qt::ControlModifier)
-            EXPECT_EQ(actions().Undo->Stack()->index(), undoIndex - 1);
+            EXPECT_EQ(actions().Undo->stack()->index(), undoIndex - 1);
         ExpectNoTurningKeyDown(s.name);
         // The key handlers still see W come and go.
         QTest::keyPress(f.windowHandle(), Qt::Key_W);
@@ -623,9 +623,9 @@ TEST_F(AppExtras, ShortcutsLeaveTheTurningKeysAlone)
     WithFileDialog([&] { Shortcut(Qt::Key_O); },
                    [&](QFileDialog& d) {
                        // Inside the dialog the window's shortcuts do nothing.
-                       const int index = actions().Undo->Stack()->index();
+                       const int index = actions().Undo->stack()->index();
                        QTest::keyClick(d.windowHandle(), Qt::Key_Z, Qt::ControlModifier);
-                       EXPECT_EQ(actions().Undo->Stack()->index(), index);
+                       EXPECT_EQ(actions().Undo->stack()->index(), index);
                        d.reject();
                    });
     ExpectNoTurningKeyDown("after Ctrl+O");
@@ -670,7 +670,7 @@ TEST_F(AppExtras, SavedImageIsTheViewsFrame)
 
     // The same frame drawn again and read back by the test.
     ASSERT_TRUE(GLRenderContext->makeCurrent(GLWindow));
-    RenderFrame(form->Material, form->RotationX, form->RotationZ, form->BackgroundTexture, form->Drop);
+    renderFrame(form->Material, form->RotationX, form->RotationZ, form->BackgroundTexture, form->Drop);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     std::vector<unsigned char> pixels(std::size_t(viewport[2]) * viewport[3] * 4);
@@ -727,7 +727,7 @@ TEST_F(AppExtras, AValueSetByAScreenReaderIsOneUndoStepAsAUsersMove)
 {
     Start();
     TForm1& f = *form;
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     QAccessibleInterface* slider = QAccessible::queryAccessibleInterface(f.TrackBar1);
     ASSERT_TRUE(slider && slider->valueInterface());
     EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 52);
@@ -741,7 +741,7 @@ TEST_F(AppExtras, AValueSetByAScreenReaderIsOneUndoStepAsAUsersMove)
     EXPECT_EQ(label->textInterface()->text(0, label->textInterface()->characterCount()), QStringLiteral("100"));
     EXPECT_EQ(label->text(QAccessible::Value), QStringLiteral("100"));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->Stack()->count() == steps + 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }));
     actions().UndoAction->trigger();
     EXPECT_EQ(f.TrackBar1->Position(), 203);
     EXPECT_EQ(f.Label9->Caption(), QStringLiteral("52"));

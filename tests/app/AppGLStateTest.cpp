@@ -107,7 +107,7 @@ TEST_F(AppFixture, ShowLeavesTheFixedRenderStateLightAndProjection)
 {
     Start();
     form->Timer1->stop();
-    ASSERT_TRUE(GLViewIsCurrent());
+    ASSERT_TRUE(glViewIsCurrent());
     // One frame with both angles at 0 leaves the camera alone on the
     // model-view stack.
     form->Timer1Timer(form->Timer1);

@@ -53,7 +53,7 @@ const char* const BrassNumbers = "255 255 255 255 / 199 145 29 255 / 253 240 206
 const char* const GlassNumbers = "0 0 0 255 / 163 163 163 64 / 128 128 128 255 / 96 / 0 0 0 255";
 
 struct AppImport : AppFixture {
-    TMaterialActions& actions() { return *form->Actions; }
+    MaterialActions& actions() { return *form->Actions; }
 
     QByteArray Exported()
     {
@@ -79,7 +79,7 @@ struct AppImport : AppFixture {
 
     void Load(const QString& path)
     {
-        Dispatch([&] { actions().LoadFile(path); });
+        Dispatch([&] { actions().loadFile(path); });
         WaitForLoad();
     }
 
@@ -101,7 +101,7 @@ struct AppImport : AppFixture {
         EXPECT_TRUE(answered) << "no choice dialog came up";
     }
 
-    int Steps() { return actions().Undo->Stack()->count(); }
+    int Steps() { return actions().Undo->stack()->count(); }
 
     int exports = 0;
 };

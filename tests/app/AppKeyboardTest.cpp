@@ -84,7 +84,7 @@ QRect GlobalRect(const QWidget* w)
 }
 
 struct KeyboardUse : AppFixture {
-    TMaterialActions& actions() { return *form->Actions; }
+    MaterialActions& actions() { return *form->Actions; }
 
     // A key to the main window, as typed: the window must have the keyboard
     // (with no window manager nothing gives it back after a dialog closed).
@@ -168,8 +168,8 @@ struct KeyboardUse : AppFixture {
     };
     WindowState State()
     {
-        return {form->sliderState(), Bytes(form->Material), LabelTexts(*form), actions().Undo->Stack()->count(),
-                actions().Undo->Stack()->index()};
+        return {form->sliderState(), Bytes(form->Material), LabelTexts(*form), actions().Undo->stack()->count(),
+                actions().Undo->stack()->index()};
     }
 
     int exports = 0;
@@ -265,7 +265,7 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
 {
     Start();
     const QByteArray startMaterial = Bytes(form->Material);
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     // W held as the dialog opens and let go in it, where the window's key
     // handlers do not look: W comes up when the dialog closes.
     QTest::keyPress(form->windowHandle(), Qt::Key_W);
@@ -307,7 +307,7 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     ExpectValuesClosed();
     EXPECT_FALSE(form->KeyDown[VK_W]);
     EXPECT_EQ(Exported(), FileOf(Typed));
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
 
     // One step back gives the start again, exactly; one forward the typed values.
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -317,12 +317,12 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     EXPECT_EQ(Exported(), FileOf(Typed));
 
     // Return at once on an unchanged dialog takes no step.
-    const int now = actions().Undo->Stack()->count();
+    const int now = actions().Undo->stack()->count();
     Key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_NE(OpenedValues(), nullptr);
     KeyToActive(Qt::Key_Return);
     ExpectValuesClosed();
-    EXPECT_EQ(actions().Undo->Stack()->count(), now);
+    EXPECT_EQ(actions().Undo->stack()->count(), now);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 

@@ -10,7 +10,7 @@
 TEST_F(AppFixture, DestroyingTheWindowWithoutACloseReleasesTheView)
 {
     Start();
-    ASSERT_TRUE(GLViewIsCurrent());
+    ASSERT_TRUE(glViewIsCurrent());
     ASSERT_NE(form->BackgroundTexture, 0u);
     form.reset();
     EXPECT_EQ(GLRenderContext, nullptr);

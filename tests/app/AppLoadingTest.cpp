@@ -15,11 +15,11 @@
 #include <QUndoStack>
 
 #include "controls/TLabel.h"
+#include "material/SliderState.h"
 #include "view/GLView.h"
 #include "workflow/FileLoading.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialUndo.h"
-#include "material/SliderState.h"
 
 #include <utime.h>
 
@@ -36,7 +36,7 @@ const char* const OtherFile =
     "[Emission]\r\n13\r\n14\r\n15\r\n16\r\n";
 
 struct AppLoading : AppFixture {
-    TMaterialActions& actions() { return *form->Actions; }
+    MaterialActions& actions() { return *form->Actions; }
     MaterialFileLoading& loading() { return *form->Actions->FileLoading; }
 
     // A material file whose every read takes Milliseconds (0: reads at once).
@@ -97,16 +97,16 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
 {
     Start();
     const QString path = WriteFile("brass.txt", BrassFile, 1500);
-    const int steps = actions().Undo->Stack()->count();
+    const int steps = actions().Undo->stack()->count();
     QTest::keyPress(form->windowHandle(), Qt::Key_D);
     const float rotation = form->RotationZ;
     const QString label = form->Label17->text();
-    const unsigned long long frames = GLFramesPresented();
+    const unsigned long long frames = glFramesPresented();
     StallWatch stalls;
     QElapsedTimer clock;
     clock.start();
 
-    actions().LoadFile(path);
+    actions().loadFile(path);
     EXPECT_LT(clock.elapsed(), 500) << "LoadFile waited for the read";
     EXPECT_TRUE(loading().isRunning());
     QTest::qWait(800);
@@ -123,7 +123,7 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
 
     ASSERT_TRUE(WaitForLoad());
     const qint64 took = clock.elapsed();
-    const unsigned long long drawn = GLFramesPresented() - frames;
+    const unsigned long long drawn = glFramesPresented() - frames;
     QTest::keyRelease(form->windowHandle(), Qt::Key_D);
     std::printf(
         "slow load: %lld ms, %llu frames presented meanwhile, bodies turned %.0f degrees, longest stall %lld ms\n",
@@ -135,7 +135,7 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
     EXPECT_GE(drawn, 60u);
     EXPECT_GE(form->RotationZ - rotation, 60.0f);
     EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
     EXPECT_EQ(loading().progressDialog(), nullptr);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
@@ -147,8 +147,8 @@ TEST_F(AppLoading, CancelAppliesNothing)
     Start();
     const QString path = WriteFile("brass.txt", BrassFile, 1500);
     const SliderState sliders = form->sliderState();
-    const int steps = actions().Undo->Stack()->count();
-    actions().LoadFile(path);
+    const int steps = actions().Undo->stack()->count();
+    actions().loadFile(path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 3000));
     QAbstractButton* cancel = VisibleProgress()->findChild<QAbstractButton*>();
     ASSERT_NE(cancel, nullptr);
@@ -159,7 +159,7 @@ TEST_F(AppLoading, CancelAppliesNothing)
 
     QTest::qWait(3000); // the read itself ends meanwhile
     EXPECT_EQ(form->sliderState(), sliders);
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 
@@ -169,27 +169,27 @@ TEST_F(AppLoading, SecondLoadCancelsTheFirst)
     Start();
     const QString slow = WriteFile("brass.txt", BrassFile, 1500);
     const QString quick = WriteFile("other.txt", OtherFile);
-    const int steps = actions().Undo->Stack()->count();
-    actions().LoadFile(slow);
+    const int steps = actions().Undo->stack()->count();
+    actions().loadFile(slow);
     QTest::qWait(300);
-    actions().LoadFile(quick);
+    actions().loadFile(quick);
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(form->Label17->text(), QStringLiteral("5"));
     const SliderState other = form->sliderState();
 
     QTest::qWait(3500); // past the end of the first read
     EXPECT_EQ(form->sliderState(), other);
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
     EXPECT_EQ(loading().progressDialog(), nullptr);
     EXPECT_EQ(watcher->Texts, QStringList());
 
     // A slow one after a slow one: the later file wins.
-    actions().LoadFile(slow);
+    actions().loadFile(slow);
     QTest::qWait(200);
-    actions().LoadFile(WriteFile("other-again.txt", OtherFile, 1000));
+    actions().loadFile(WriteFile("other-again.txt", OtherFile, 1000));
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(form->Label17->text(), QStringLiteral("5"));
-    EXPECT_EQ(actions().Undo->Stack()->count(), steps + 1) << "the same material again adds no step";
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1) << "the same material again adds no step";
 }
 
 // Closing the window while a read hangs: the close does not wait for it,
@@ -199,7 +199,7 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
 {
     Start();
     const QString path = WriteFile("brass.txt", BrassFile, 2000);
-    actions().LoadFile(path);
+    actions().loadFile(path);
     QTest::qWait(1200);
     ASSERT_NE(VisibleProgress(), nullptr);
     QElapsedTimer clock;
@@ -224,11 +224,11 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
 TEST_F(AppLoading, DialogOverASlowFileKeepsTheViewTurning)
 {
     Start();
-    actions().LoadFile(WriteFile("other.txt", OtherFile)); // the dialog then starts in the folder
+    actions().loadFile(WriteFile("other.txt", OtherFile)); // the dialog then starts in the folder
     ASSERT_TRUE(WaitForLoad());
     WriteFile("material", BrassFile, 1500); // no extension: only its content would tell its type
     StallWatch stalls;
-    const unsigned long long frames = GLFramesPresented();
+    const unsigned long long frames = glFramesPresented();
     WithFileDialog([&] { actions().LoadAction->trigger(); },
                    [&](QFileDialog& d) {
                        // Typing a name lists the folder for the completion too.
@@ -238,7 +238,7 @@ TEST_F(AppLoading, DialogOverASlowFileKeepsTheViewTurning)
                        QTest::qWait(2000);
                        d.reject();
                    });
-    std::printf("dialog over a slow file: %llu frames presented, longest stall %lld ms\n", GLFramesPresented() - frames,
+    std::printf("dialog over a slow file: %llu frames presented, longest stall %lld ms\n", glFramesPresented() - frames,
                 static_cast<long long>(stalls.Longest()));
     EXPECT_LT(stalls.Longest(), 1000) << "the window waited for the slow file";
     EXPECT_EQ(watcher->Texts, QStringList());

@@ -15,7 +15,7 @@ TEST_F(AppFixture, WithoutOpenGLTheFailureIsShownAndTheRestOfTheWindowWorks)
     ASSERT_EQ(watcher->Texts.size(), 1);
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The 3D view could not be created: ")))
         << watcher->Texts[0].toStdString();
-    EXPECT_FALSE(GLViewIsCurrent());
+    EXPECT_FALSE(glViewIsCurrent());
     // What the failed creation had made is gone again.
     EXPECT_EQ(GLWindow, nullptr);
     EXPECT_EQ(GLDeviceContext, nullptr);

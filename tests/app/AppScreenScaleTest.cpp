@@ -27,7 +27,7 @@ TEST_F(AppFixture, AMoveToAScreenOfAnotherScaleSetsTheViewportAgain)
     ASSERT_EQ(screens.size(), 2) << "needs the two screens of TwoScales.json";
     Start();
     const QSize panel = form->Panel3D->size();
-    ASSERT_TRUE(GLViewIsCurrent());
+    ASSERT_TRUE(glViewIsCurrent());
     EXPECT_EQ(Viewport(), panel);
 
     // Over to the second screen and back: the panel keeps its size in

@@ -17,17 +17,17 @@ TEST_F(AppFixture, OffScreenTicksTurnWithoutDrawingAndTheReturnDrawsAtOnce)
 
     ASSERT_TRUE(SetX11Mapped(*form, false));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !top->isExposed(); }, 5000));
-    EXPECT_FALSE(GLViewIsExposed());
+    EXPECT_FALSE(glViewIsExposed());
     const float angle = form->RotationX;
-    const unsigned long long frames = GLFramesPresented();
+    const unsigned long long frames = glFramesPresented();
     QTest::qWait(300); // about 12 ticks
     EXPECT_GE(form->RotationX - angle, 5.0f) << "ticks still turn the scene";
-    EXPECT_EQ(GLFramesPresented(), frames) << "nothing is drawn off screen";
+    EXPECT_EQ(glFramesPresented(), frames) << "nothing is drawn off screen";
 
     // With the ticks stopped, only the return itself can draw.
     form->Timer1->stop();
     ASSERT_TRUE(SetX11Mapped(*form, true));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return GLFramesPresented() > frames; }, 5000)) << "no frame drawn on the return";
-    EXPECT_TRUE(GLViewIsExposed());
-    EXPECT_EQ(GLFramesPresented(), frames + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return glFramesPresented() > frames; }, 5000)) << "no frame drawn on the return";
+    EXPECT_TRUE(glViewIsExposed());
+    EXPECT_EQ(glFramesPresented(), frames + 1);
 }

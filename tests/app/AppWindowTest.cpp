@@ -104,7 +104,7 @@ TEST_F(AppFixture, StartsWithTheDesignLayoutAndCaptions)
     EXPECT_EQ(form->TrackBar18->ThumbLength(), 15);
     EXPECT_EQ(form->TrackBar1->ThumbLength(), 20);
     EXPECT_TRUE(watcher->Texts.isEmpty());
-    EXPECT_TRUE(GLViewIsCurrent());
+    EXPECT_TRUE(glViewIsCurrent());
 }
 
 // Range, steps, thumb, tick marks and focus of every slider, as laid out.
@@ -306,7 +306,7 @@ TEST_F(AppFixture, TicksTurnTheSceneAndStopWhenTheWindowCloses)
     form->close();
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(GLRenderContext, nullptr);
-    EXPECT_FALSE(GLViewIsCurrent());
+    EXPECT_FALSE(glViewIsCurrent());
     const float z = form->RotationZ;
     QTest::qWait(150); // six ticks' worth
     EXPECT_EQ(form->RotationZ, z);
@@ -330,7 +330,7 @@ TEST_F(AppFixture, MissingBackgroundIsReportedOnceBeforeTheWindowAppearsAndTheRe
     EXPECT_FALSE(exposedDuringBox);
     EXPECT_EQ(form->BackgroundTexture, 0u);
     // The later steps ran: view, projection and sliders are in place.
-    EXPECT_TRUE(GLViewIsCurrent());
+    EXPECT_TRUE(glViewIsCurrent());
     EXPECT_EQ(form->Label9->text(), QStringLiteral("52"));
     EXPECT_EQ(form->Label26->text(), QStringLiteral("0"));
 }
@@ -356,7 +356,7 @@ TEST_F(AppFixture, ResizeStormKeepsViewportAndProjectionInStep)
     // Still drawing afterwards.
     form->resize(992, 681);
     form->Timer1Timer(form->Timer1);
-    EXPECT_TRUE(GLViewIsCurrent());
+    EXPECT_TRUE(glViewIsCurrent());
 }
 
 TEST_F(AppFixture, ClosingWhileAnErrorBoxIsOpenStopsTheTicksAndExitsWithZero)

@@ -76,7 +76,7 @@ TEST(ProgramStart, MessagesHeldWhileThePlatformStartsArePassedOnAfterwards)
 {
     const QtMessageHandler before = qInstallMessageHandler(Capture);
     {
-        const TPlatformStartGuard guard;
+        const PlatformStartGuard guard;
         qWarning("first");
         qCritical("second");
         EXPECT_TRUE(Passed.isEmpty());

@@ -1,4 +1,4 @@
-// Saves the bytes of one file to another through SaveBytesToFile, in a
+// Saves the bytes of one file to another through saveBytesToFile, in a
 // process of its own: as another user, on a file system the test has
 // filled, or under a preloaded shim that stops or kills it at a write.
 //   SaveChild [--user <name>] <target> <source>
@@ -38,7 +38,7 @@ int main(int argc, char** argv)
             return 3;
     }
     try {
-        SaveBytesToFile(QFile::decodeName(argv[1]), bytes);
+        saveBytesToFile(QFile::decodeName(argv[1]), bytes);
     } catch (const std::runtime_error& error) {
         std::fputs(error.what(), stdout);
         return 1;

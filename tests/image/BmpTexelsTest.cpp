@@ -24,7 +24,7 @@ using TColourAt = std::function<QRgb(int X, int Y)>;
 
 // Every texel against the picture: image pixel (x, y), y from the top, is
 // texel W * (H - 1 - y) + x, and it is opaque.
-testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int Height, const TColourAt& Expected)
+testing::AssertionResult TexelsMatch(const BmpTexels& Texels, int Width, int Height, const TColourAt& Expected)
 {
     if (Texels.Width != Width || Texels.Height != Height)
         return testing::AssertionFailure() << "size " << Texels.Width << " x " << Texels.Height;
@@ -48,7 +48,7 @@ testing::AssertionResult TexelsMatch(const TBmpTexels& Texels, int Width, int He
 bool IsInvalid(const QByteArray& Bytes)
 {
     try {
-        DecodeBmpTexels(Bytes);
+        decodeBmpTexels(Bytes);
     } catch (const std::runtime_error& e) {
         return std::string(e.what()) == "Bitmap image is not valid";
     }
@@ -353,7 +353,7 @@ class BmpGoodFiles : public testing::TestWithParam<TGoodCase> {};
 TEST_P(BmpGoodFiles, DecodeToBottomRowFirstOpaqueTexels)
 {
     const TGoodCase& c = GetParam();
-    const TBmpTexels texels = DecodeBmpTexels(c.Make().Bytes());
+    const BmpTexels texels = decodeBmpTexels(c.Make().Bytes());
     EXPECT_TRUE(TexelsMatch(texels, c.Width, c.Height, c.Expected));
 }
 
@@ -470,7 +470,7 @@ class BmpBitFields : public testing::TestWithParam<TFieldCase> {};
 TEST_P(BmpBitFields, WidenEveryFieldToTheFullRange)
 {
     const TFieldCase& c = GetParam();
-    const TBmpTexels texels = DecodeBmpTexels(FieldFile(c).Bytes());
+    const BmpTexels texels = decodeBmpTexels(FieldFile(c).Bytes());
     EXPECT_TRUE(TexelsMatch(texels, 2, 1, [&](int x, int) { return x == 0 ? c.White : c.Middle; }));
 }
 
@@ -483,7 +483,7 @@ TEST(BmpDecode, RepeatedDecodesOfACutRleFileAgree)
 {
     const QByteArray bytes = Rle8File(QByteArray("\x02\x04", 2), 6, 4).Bytes();
     for (int i = 0; i < 20; ++i) {
-        ASSERT_TRUE(TexelsMatch(DecodeBmpTexels(bytes), 6, 4,
+        ASSERT_TRUE(TexelsMatch(decodeBmpTexels(bytes), 6, 4,
                                 [](int x, int y) { return y == 3 && x < 2 ? RlePalette[4] : Unwritten; }));
     }
 }
@@ -491,7 +491,7 @@ TEST(BmpDecode, RepeatedDecodesOfACutRleFileAgree)
 // The first texel is the picture's bottom-left pixel, the last its top-right.
 TEST(BmpDecode, FirstTexelIsBottomLeftPixel)
 {
-    const TBmpTexels t = DecodeBmpTexels(RgbFile(24).Bytes());
+    const BmpTexels t = decodeBmpTexels(RgbFile(24).Bytes());
     const QRgb bottomLeft = Colour(0, 2), topRight = Colour(4, 0);
     EXPECT_EQ(t.Rgba[0], qRed(bottomLeft));
     EXPECT_EQ(t.Rgba[1], qGreen(bottomLeft));
@@ -508,7 +508,7 @@ TEST(BmpDecode, ShippedBackgroundIsValidAndUpright)
     QFile file(MS_BACKGROUND_FILE);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << MS_BACKGROUND_FILE;
     EXPECT_LT(file.size(), 1024 * 1024);
-    const TBmpTexels t = DecodeBmpTexels(file);
+    const BmpTexels t = decodeBmpTexels(file);
     ASSERT_GT(t.Width, 0);
     ASSERT_GT(t.Height, 0);
     EXPECT_NE(t.Width & (t.Width - 1), 0);
@@ -727,7 +727,7 @@ TEST_P(BmpTexelLimit, FollowsTheFileSize)
     const QByteArray bytes = StoppedRleFile(c);
     ASSERT_EQ(bytes.size(), c.FileBytes);
     if (c.Valid)
-        EXPECT_TRUE(TexelsMatch(DecodeBmpTexels(bytes), c.Width, c.Height, [](int, int) { return Unwritten; }));
+        EXPECT_TRUE(TexelsMatch(decodeBmpTexels(bytes), c.Width, c.Height, [](int, int) { return Unwritten; }));
     else
         EXPECT_TRUE(IsInvalid(bytes));
 }

@@ -30,7 +30,7 @@ THiddenGLContext::THiddenGLContext(int Width, int Height)
 THiddenGLContext::~THiddenGLContext()
 {
     if (GLRenderContext == Context.get())
-        DetachGLContext();
+        detachGlContext();
     if (Current)
         Context->doneCurrent();
 }
@@ -39,5 +39,5 @@ void THiddenGLContext::AttachToView()
 {
     if (!Current)
         return;
-    AttachGLContext(Window.get(), Context.get());
+    attachGlContext(Window.get(), Context.get());
 }

@@ -46,7 +46,7 @@ TEST(DropMesh, SamplePointsAndPoles)
     };
     for (const auto& s : samples) {
         SCOPED_TRACE(testing::Message() << "Ring[" << s.i << "][" << s.j << "]");
-        const TPoint3f& p = drop->Ring[s.i][s.j];
+        const Point3f& p = drop->Ring[s.i][s.j];
         EXPECT_FLOAT_EQ(p.x, s.x);
         EXPECT_FLOAT_EQ(p.y, s.y);
         EXPECT_FLOAT_EQ(p.z, s.z);
@@ -69,7 +69,7 @@ TEST(DropMesh, RingsLieOnTheUnitSphereRisingToTheConeCircle)
 
     for (int i = 0; i < Rings; ++i) {
         for (int j = 0; j < Points; ++j) {
-            const TPoint3f& p = drop->Ring[i][j];
+            const Point3f& p = drop->Ring[i][j];
             const double length = std::sqrt(Dot(Vec(&p.x), Vec(&p.x)));
             EXPECT_NEAR(length, 1.0, 3e-7) << "Ring[" << i << "][" << j << "]";
             EXPECT_EQ(p.y, drop->Ring[i][0].y) << "ring " << i << " is not level";

@@ -102,7 +102,7 @@ inline int PointIndex(const TDropMesh& Drop, const float* P)
 {
     const auto first = reinterpret_cast<std::uintptr_t>(&Drop.Apex.x);
     const auto at = reinterpret_cast<std::uintptr_t>(P);
-    constexpr std::uintptr_t Size = sizeof(TPoint3f);
+    constexpr std::uintptr_t Size = sizeof(Point3f);
     constexpr int Count = 2 + TDropMesh::RingCount * TDropMesh::RingPoints;
     if (at < first || (at - first) % Size != 0 || (at - first) / Size >= Count)
         return -1;

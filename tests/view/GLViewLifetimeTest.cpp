@@ -21,7 +21,7 @@ struct GLViewLifetime : testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         PrepareGLPanel(&panel);
         CreateGLContext(&panel);
-        ASSERT_TRUE(GLViewIsCurrent());
+        ASSERT_TRUE(glViewIsCurrent());
     }
     void TearDown() override
     {
@@ -78,8 +78,8 @@ TEST(GLViewLent, ReleasingALentContextOnlyForgetsIt)
 {
     THiddenGLContext hidden;
     ASSERT_TRUE(hidden.IsCurrent());
-    AttachGLContext(hidden.Surface(), hidden.GLContext());
-    EXPECT_TRUE(GLViewIsCurrent());
+    attachGlContext(hidden.Surface(), hidden.GLContext());
+    EXPECT_TRUE(glViewIsCurrent());
     GLuint texture = 0;
     ReleaseGLContext(texture);
     EXPECT_EQ(GLRenderContext, nullptr);

@@ -17,7 +17,7 @@ TEST(ViewPerspective, ArgumentsForPanelSizes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        const TPerspective p = ViewPerspective(c.width, c.height);
+        const Perspective p = viewPerspective(c.width, c.height);
         EXPECT_EQ(p.FovY, 45.0);
         EXPECT_EQ(p.Aspect, c.aspect);
         EXPECT_EQ(p.Near, 0.10000000149011612); // the float 0.1, widened

@@ -108,7 +108,7 @@ protected:
                   GLuint Texture = 0)
     {
         View->Reset(Width, Height);
-        RenderFrame(Material, RotationX, RotationZ, Texture, *Drop);
+        renderFrame(Material, RotationX, RotationZ, Texture, *Drop);
         return TFrame::ReadBack(Width, Height);
     }
     TFrame Render(float RotationX = 0, float RotationZ = 0)
@@ -398,9 +398,9 @@ TEST_F(SceneMaterial, DrawSceneNeedsTheViewsContext)
     QWindow* const window = GLWindow;
     QOpenGLContext* const own = GLRenderContext;
     QOpenGLContext other;
-    AttachGLContext(window, &other); // some other context is the view's; ours stays current
+    attachGlContext(window, &other); // some other context is the view's; ours stays current
     DrawScene(TMaterial(), 0, 0, 0, *drop);
-    AttachGLContext(window, own);
+    attachGlContext(window, own);
     EXPECT_TRUE(modelViewIsIdentity()) << "drew without the view's context";
 
     DrawScene(TMaterial(), 0, 0, 0, *drop);

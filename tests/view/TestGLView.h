@@ -24,8 +24,8 @@ public:
     {
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
-        SetFixedRenderState();
-        SetViewportAndProjection(Width, Height);
+        setFixedRenderState();
+        setViewportAndProjection(Width, Height);
     }
 
 private:

@@ -142,7 +142,7 @@ TEST_F(TextureLoader, UploadsTheTexelsIntoANewTextureLeftBoundWithTexturingOff)
     const TLevel base = BoundLevel(0);
     ASSERT_EQ(base.Width, 8);
     ASSERT_EQ(base.Height, 4);
-    EXPECT_EQ(base.Rgba, DecodeBmpTexels(bytes).Rgba);
+    EXPECT_EQ(base.Rgba, decodeBmpTexels(bytes).Rgba);
     EXPECT_EQ(base.At(0, 0), BottomLeft | 0xff000000);
     EXPECT_EQ(base.At(7, 3), TopRight | 0xff000000);
 

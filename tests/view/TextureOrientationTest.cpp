@@ -63,13 +63,13 @@ TEST(TextureOrientation, BackdropShowsThePictureUprightAndMirrored)
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    SetFixedRenderState();
-    SetViewportAndProjection(ViewSize, ViewSize);
+    setFixedRenderState();
+    setViewportAndProjection(ViewSize, ViewSize);
     const GLuint texture = LoadTexture(file.fileName());
     ASSERT_NE(texture, 0u);
 
     const TDropMesh drop;
-    RenderFrame(TMaterial(), 0.0f, 0.0f, texture, drop);
+    renderFrame(TMaterial(), 0.0f, 0.0f, texture, drop);
     std::vector<std::uint8_t> frame(std::size_t(ViewSize) * ViewSize * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
