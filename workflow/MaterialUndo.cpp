@@ -103,6 +103,9 @@ void MaterialUndo::redo()
 
 void MaterialUndo::restore(const SliderState& State)
 {
-    FApplyState(State);
+    // A user's move is pushed with what the window already shows: the
+    // material and the labels agree with it, so it is not applied again.
+    if (FReadState() != State)
+        FApplyState(State);
     FCommitted = State;
 }
