@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "controls/TForm.h"
 #include "controls/TLabel.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"

@@ -4,7 +4,7 @@
 // raise, number parsing, and a tokenizer for C-like code (C, C++, GLSL,
 // JavaScript). Internal to formats/.
 
-#include "formats/MaterialImport.h"
+#include "formats/ImportedMaterial.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "material/MaterialNumbers.h"
+#include "formats/ImportedMaterial.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,21 +20,6 @@
 // the shininess to round(s); a value outside the sliders' range (a colour
 // below 0 or above 1, a shininess below 0 or above 128) is clamped to it and
 // reported in ImportedMaterial::clamped.
-
-// A value the sliders could not hold, as the text gave it and as taken.
-struct ClampedValue {
-    QString what; // "Ns", "Kd red", "GL_SPECULAR blue", "shininess"
-    double from;
-    double to;
-
-    bool operator==(const ClampedValue&) const = default;
-};
-
-struct ImportedMaterial {
-    QString name; // the MTL newmtl name, the three.js name; empty otherwise
-    MaterialNumbers numbers;
-    std::vector<ClampedValue> clamped; // in the file's order of parameters
-};
 
 // Every material the text holds, in order; several only for MTL. The
 // program's own file and copied code are read by their own readers first;

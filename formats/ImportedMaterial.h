@@ -1,0 +1,24 @@
+#pragma once
+
+#include "material/MaterialNumbers.h"
+
+#include <QString>
+
+#include <vector>
+
+// What a reader of another program's material gives (formats/MaterialImport.h).
+
+// A value the sliders could not hold, as the text gave it and as taken.
+struct ClampedValue {
+    QString what; // "Ns", "Kd red", "GL_SPECULAR blue", "shininess"
+    double from;
+    double to;
+
+    bool operator==(const ClampedValue&) const = default;
+};
+
+struct ImportedMaterial {
+    QString name; // the MTL newmtl name, the three.js name; empty otherwise
+    MaterialNumbers numbers;
+    std::vector<ClampedValue> clamped; // in the file's order of parameters
+};
