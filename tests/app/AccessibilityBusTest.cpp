@@ -3,6 +3,7 @@
 // is run on (tests/support/on-own-xvfb). Also the window's icon as the X
 // server holds it.
 
+#include "AccessibilityBusTest.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -236,26 +237,6 @@ void Flatten(const TNode& Node, QList<const TNode*>& Into)
     for (const TNode& child : Node.Children)
         Flatten(child, Into);
 }
-
-// The value-changed events the program sends, by the object that sent them.
-class TEventLog : public QObject {
-    Q_OBJECT
-public:
-    QStringList ValuePaths;
-    QStringList InsertedTexts; // "path text"
-public slots:
-    void PropertyChange(const QDBusMessage& Message)
-    {
-        if (Message.arguments().value(0).toString() == QLatin1String("accessible-value"))
-            ValuePaths.append(Message.path());
-    }
-    void TextChanged(const QDBusMessage& Message)
-    {
-        if (Message.arguments().value(0).toString() == QLatin1String("insert"))
-            InsertedTexts.append(Message.path() + QLatin1Char(' ') +
-                                 Message.arguments().value(3).value<QDBusVariant>().variant().toString());
-    }
-};
 
 // The session: a session bus, the accessibility bus with its registry,
 // and the program, with a home folder of its own; everything ends with it.
@@ -643,5 +624,3 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
-
-#include "AccessibilityBusTest.moc"
