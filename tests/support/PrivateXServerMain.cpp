@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "LeakCheckedDriver.h"
+
 // Tests that change the X server's keyboard or type through it get an Xvfb
 // of their own, so neither the shared test display nor a user's desktop is
 // touched. Listing the tests starts nothing.
@@ -46,6 +48,7 @@ int main(int argc, char** argv)
     }
     setenv("DISPLAY", (":" + number).c_str(), 1);
 
+    keepGlDriverForLeakCheck();
     int result;
     {
         QApplication app(argc, argv);

@@ -2,14 +2,7 @@
 
 #include <QApplication>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MS_LEAK_CHECKED 1
-#endif
-#endif
-#ifdef MS_LEAK_CHECKED
-#include <dlfcn.h>
-#endif
+#include "LeakCheckedDriver.h"
 
 // GUI tests share one QApplication per process. Listing the tests needs no
 // display, so the application is only made when tests actually run.
@@ -18,15 +11,7 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     if (testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
-#ifdef MS_LEAK_CHECKED
-    // Mesa unloads its software driver at exit, before LeakSanitizer looks;
-    // what the driver still holds then shows up as leaks of an unknown
-    // module, which no suppression can name. Keeping it mapped leaves those
-    // blocks reachable from the driver, as they really are.
-    for (const char* driver : {"swrast_dri.so", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
-        if (dlopen(driver, RTLD_LAZY | RTLD_NODELETE))
-            break;
-#endif
+    keepGlDriverForLeakCheck();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
