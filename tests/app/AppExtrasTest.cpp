@@ -24,6 +24,7 @@
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
 #include "tests/support/CompiledMaterialCode.h"
+#include "tests/support/MaterialTexts.h"
 #include "tests/support/QtPrinters.h"
 #include "view/GLView.h"
 #include "view/Scene.h"
@@ -34,17 +35,6 @@
 #include "workflow/ViewImage.h"
 
 namespace {
-
-const char* const BrassFile =
-    "#This file contains values off all material parameters\r\n[Ambient]\r\n84\r\n57\r\n7\r\n255\r\n"
-    "[Diffuse]\r\n199\r\n145\r\n29\r\n255\r\n[Specular]\r\n253\r\n240\r\n206\r\n255\r\n[Shininess]\r\n28\r\n"
-    "[Emission]\r\n0\r\n0\r\n0\r\n255\r\n";
-
-// A file that differs from the start in every group.
-const char* const OtherFile =
-    "#This file contains values off all material parameters\r\n[Ambient]\r\n1\r\n2\r\n3\r\n4\r\n"
-    "[Diffuse]\r\n5\r\n6\r\n7\r\n8\r\n[Specular]\r\n9\r\n10\r\n11\r\n12\r\n[Shininess]\r\n128\r\n"
-    "[Emission]\r\n13\r\n14\r\n15\r\n16\r\n";
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
