@@ -48,7 +48,7 @@ void TForm1::FormShow(QObject* Sender)
     step([&] {
         // Without a view there is nowhere to put the texture.
         if (glViewIsCurrent())
-            BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp"));
+            BackgroundTexture = LoadTexture(programDirectory() + QStringLiteral("/Background.bmp"));
     });
     step([&] { SetSlidersFromMaterial(); });
     step([&] { Actions->formShown(); });

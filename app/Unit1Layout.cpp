@@ -143,7 +143,7 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
     MaterialWindow handles;
     handles.widget = this;
     handles.view = Panel3D;
-    handles.exportDialog = SaveDialog1;
+    handles.saveDialog = SaveDialog1;
     handles.sliders = stateSliders();
     handles.readState = [this] { return sliderState(); };
     handles.applyState = [this](const SliderState& State) { applySliderState(State); };

@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
         const PlatformStartGuard guard;
         FontConfigPreload fonts;
         application.emplace(qtArgc, argv);
-        fonts.Wait();
+        fonts.wait();
     }
     // SIGTERM, SIGINT and SIGHUP close the window as its close button does.
     SignalClose signalClose;
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
     try {
         TForm1 window;
         window.show(); // runs FormShow before the window appears
-        KeepGLDriverLoaded();
+        keepGlDriverLoaded();
         signalClose.mainLoopStarts();
         return application->exec();
     } catch (...) {

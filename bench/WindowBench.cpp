@@ -161,7 +161,7 @@ int ShowParts(int argc, char* argv[])
         timed("SetFixedRenderState", [&] { setFixedRenderState(); });
         timed("Panel3DResize", [&] { window.Panel3DResize(Sender); });
         timed("LoadTexture",
-              [&] { window.BackgroundTexture = LoadTexture(ProgramDirectory() + QStringLiteral("/Background.bmp")); });
+              [&] { window.BackgroundTexture = LoadTexture(programDirectory() + QStringLiteral("/Background.bmp")); });
         timed("SetSlidersFromMaterial", [&] { window.SetSlidersFromMaterial(); });
     };
     window.show();
@@ -215,10 +215,10 @@ int main(int argc, char* argv[])
     int qtArgc = argc > 0 ? 1 : 0;
     FontConfigPreload fonts; // as main() does
     QApplication application(qtArgc, argv);
-    fonts.Wait();
+    fonts.wait();
     const double appMade = NowMs();
 
-    const QString background = ProgramDirectory() + QStringLiteral("/Background.bmp");
+    const QString background = programDirectory() + QStringLiteral("/Background.bmp");
     if (!QFileInfo::exists(background)) {
         // The window would stop at its error box; nothing to measure then.
         std::fprintf(stderr, "WindowBench: %s not found; build the assets first\n", qPrintable(background));

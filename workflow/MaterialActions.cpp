@@ -259,7 +259,7 @@ void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedMaterial
         // the read's error.
         const LoadedMaterials materials = Read.result();
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
-        FSavesAtLoad = FWindow.exportDialog->Confirmed();
+        FSavesAtLoad = FWindow.saveDialog->Confirmed();
         applyImported(materials, QStringLiteral("load"));
     });
 }
@@ -267,8 +267,8 @@ void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedMaterial
 void MaterialActions::loadClick()
 {
     // The last file saved or loaded, whichever came later.
-    const bool savedSince = FWindow.exportDialog->Confirmed() != FSavesAtLoad;
-    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FWindow.exportDialog->FileName() : FLastLoaded);
+    const bool savedSince = FWindow.saveDialog->Confirmed() != FSavesAtLoad;
+    LoadDialog->SetFileName(FLastLoaded.isEmpty() || savedSince ? FWindow.saveDialog->FileName() : FLastLoaded);
     const bool accepted = LoadDialog->Execute();
     releaseKeys();
     if (accepted)

@@ -20,8 +20,8 @@ struct MaterialWindow {
     QWidget* widget = nullptr;
     // The view's panel (its GL container gets an accessible name).
     QWidget* view = nullptr;
-    // The export's dialog: a load dialog starts at the last file it saved.
-    TSaveDialog* exportDialog = nullptr;
+    // The save button's dialog: a load dialog starts at the last file it saved.
+    TSaveDialog* saveDialog = nullptr;
     // The sliders in SliderState's order: the undo watches them for a
     // user's move and waits while one is held.
     std::array<TTrackBar*, SliderState::Count> sliders{};

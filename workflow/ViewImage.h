@@ -15,6 +15,6 @@ QImage readBackViewFrame(const std::function<void()>& RenderFrame);
 // The view's context must be current.
 QImage readBackBuffer();
 
-// Writes a PNG through QSaveFile: a failure throws and leaves any earlier
-// file as it was.
+// Writes a PNG the way every save is written (files/FileSaving): a failure
+// throws and leaves any earlier file as it was.
 void savePng(const QImage& Image, const QString& Path);

@@ -8,10 +8,10 @@ FontConfigPreload::FontConfigPreload() : FThread([] { FcInit(); }) {}
 
 FontConfigPreload::~FontConfigPreload()
 {
-    Wait();
+    wait();
 }
 
-void FontConfigPreload::Wait()
+void FontConfigPreload::wait()
 {
     if (FThread.joinable())
         FThread.join();

@@ -14,7 +14,7 @@ public:
     FontConfigPreload& operator=(const FontConfigPreload&) = delete;
 
     // Returns once the configuration is loaded.
-    void Wait();
+    void wait();
 
 private:
     std::thread FThread;

@@ -51,6 +51,6 @@ void KeepGLDriverLoaded()
 
 #else
 
-void KeepGLDriverLoaded() {}
+void keepGlDriverLoaded() {}
 
 #endif

@@ -10,13 +10,13 @@ QString& chosenDirectory()
 }
 } // namespace
 
-QString ProgramDirectory()
+QString programDirectory()
 {
     const QString& chosen = chosenDirectory();
     return chosen.isEmpty() ? QCoreApplication::applicationDirPath() : chosen;
 }
 
-void SetProgramDirectory(const QString& Directory)
+void setProgramDirectory(const QString& Directory)
 {
     chosenDirectory() = Directory;
 }

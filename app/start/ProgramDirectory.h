@@ -4,7 +4,7 @@
 
 // The folder that holds the program's own files (its backdrop), without a
 // trailing "/": the executable's folder unless one was set.
-QString ProgramDirectory();
+QString programDirectory();
 // Points the program at another folder; an empty value restores the
 // executable's. Tests give each window a folder of their own this way.
-void SetProgramDirectory(const QString& Directory);
+void setProgramDirectory(const QString& Directory);

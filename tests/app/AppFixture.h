@@ -28,7 +28,7 @@ struct AppFixture : testing::Test {
         EXPECT_TRUE(folder.isValid());
         if (WithBackground)
             EXPECT_TRUE(QFile::copy(QStringLiteral(SHIPPED_BACKGROUND), folder.filePath("Background.bmp")));
-        SetProgramDirectory(folder.path());
+        setProgramDirectory(folder.path());
         watcher = std::make_unique<TModalWatcher>(std::move(Probe));
         form = std::make_unique<TForm1>();
         form->show();
