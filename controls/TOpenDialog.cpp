@@ -7,8 +7,10 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -60,6 +62,19 @@ public:
 
     void accept() override
     {
+        // The field is what is confirmed. Qt takes a selected row of the
+        // list before it, and the list may still hold the row the dialog
+        // selected by itself once its folder was read, the file it was
+        // opened on: on a busy machine that comes after the typing, and the
+        // save would go to the old name. A row the user picks puts its name
+        // in the field, so dropping the selection loses nothing.
+        const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (field && !field->text().isEmpty())
+            for (QAbstractItemView* view : findChildren<QAbstractItemView*>())
+                if (QItemSelectionModel* rows = view->selectionModel(); rows && rows->hasSelection()) {
+                    const QSignalBlocker quiet(rows); // the field keeps its text
+                    rows->clearSelection();
+                }
         const QStringList typed = selectedFiles();
         if (!OpenExt.isEmpty() && typed.size() == 1 && !typed.first().isEmpty()) {
             const QFileInfo info(typed.first());

@@ -390,8 +390,11 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     menu.popup(QPoint(300, 300));
     EXPECT_FALSE(actions().PasteAction->isEnabled());
     menu.hide();
-    // Ctrl+V says what is wrong and changes nothing.
+    // Ctrl+V says what is wrong and changes nothing. Until the X server has
+    // told the program it owns the clipboard, the text is read as another
+    // program's, which comes a moment later.
     Shortcut(Qt::Key_V);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 3000));
     ASSERT_EQ(watcher->Texts.size(), 1);
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The clipboard holds no material")))
         << watcher->Texts[0].toStdString();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -86,6 +87,23 @@ inline void TypeAndAccept(QFileDialog& Dialog, const QString& Name)
 {
     auto* edit = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
-    edit->setText(Name);
+    // The dialog reads its folder on a thread of its own, and once the file
+    // it was opened on turns up there it selects it, which writes that name
+    // into the field: on a busy machine that can come after the typing (a
+    // person would see it and type again). The name is accepted once it has
+    // stood in the field for a moment.
+    QElapsedTimer clock;
+    clock.start();
+    QElapsedTimer stood;
+    stood.start();
+    while (clock.elapsed() < 2000) {
+        if (edit->text() != Name) {
+            edit->setText(Name);
+            stood.restart();
+        }
+        if (stood.elapsed() >= 100)
+            break;
+        QTest::qWait(10);
+    }
     QMetaObject::invokeMethod(&Dialog, "accept");
 }

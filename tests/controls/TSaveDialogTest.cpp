@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -256,6 +258,33 @@ TEST_F(SaveDialog, TheNameIsTheOneConfirmed)
         typeAndSave(fileDialog, "Chosen");
     }));
     EXPECT_EQ(dialog.FileName(), documents + "/Chosen.txt");
+}
+
+// The dialog selects the file it was opened on once its folder is read; on a
+// busy machine that row can stand selected beside a name typed since. What
+// the field says is what is saved.
+TEST_F(SaveDialog, ARowTheDialogSelectedItselfDoesNotWinOverTheTypedName)
+{
+    const QString old = documents + "/Old.txt";
+    {
+        QFile file(old);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old\r\n");
+    }
+    dialog.SetFileName(old);
+    EXPECT_TRUE(executeWith(dialog, [&](QFileDialog& fileDialog) {
+        auto* list = fileDialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        ASSERT_NE(list, nullptr);
+        // The folder read and the old file's row selected, as the dialog does.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return list->selectionModel()->hasSelection(); }, 5000));
+        QLineEdit* edit = fileNameEdit(fileDialog);
+        ASSERT_NE(edit, nullptr);
+        // The typing came first: the field holds the new name, the row stays.
+        const QSignalBlocker quiet(edit);
+        edit->setText(QStringLiteral("New.txt"));
+        QMetaObject::invokeMethod(&fileDialog, "accept");
+    }));
+    EXPECT_EQ(dialog.FileName(), documents + "/New.txt");
 }
 
 TEST_F(SaveDialog, ExistingFileIsChosenWithoutAQuestion)
