@@ -44,7 +44,7 @@ int Pin(dl_phdr_info* Info, std::size_t, void*)
 
 } // namespace
 
-void KeepGLDriverLoaded()
+void keepGlDriverLoaded()
 {
     dl_iterate_phdr(Pin, nullptr);
 }
