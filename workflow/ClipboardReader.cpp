@@ -205,10 +205,11 @@ void ClipboardReader::start(std::function<void(const ClipboardText&)> done)
 
 void ClipboardReader::clipboardChanged()
 {
+    // Read again only when the menu asks (mayPaste): other programs change
+    // the clipboard all the time, and a read for each would talk to them and
+    // keep a worker busy for a menu nobody opened.
     ++generation;
     known = Known::Unknown;
-    if (!ownText())
-        probe();
 }
 
 void ClipboardReader::probe()

@@ -52,8 +52,8 @@ public:
         process.waitForFinished(5000);
     }
 
-    // Whether it has sent its text count times, within 5 s.
-    bool waitForAnswers(int count)
+    // Whether it has sent its text count times, within Ms.
+    bool waitForAnswers(int count, int ms = 5000)
     {
         return QTest::qWaitFor(
             [&] {
@@ -61,7 +61,7 @@ public:
                     answers += process.readLine() == "answered\n";
                 return answers >= count;
             },
-            5000);
+            ms);
     }
 
     bool owns = false;
@@ -276,12 +276,15 @@ TEST_F(AppClipboard, LatePasteWaitsForTheDialogToClose)
     Start();
     OwnerProcess owner({"slow", BrassFile});
     ASSERT_TRUE(owner.owns);
+    // Another program taking the clipboard is not asked anything until a
+    // menu or a paste wants its text.
+    EXPECT_FALSE(owner.waitForAnswers(1, 1000));
     const int steps = actions().Undo->stack()->count();
     Shortcut(Qt::Key_V);
     WithFileDialog([&] { form->Button1->click(); },
                    [&](QFileDialog& d) {
-                       // The read after the change, then the paste's.
-                       EXPECT_TRUE(owner.waitForAnswers(2));
+                       // The paste's read: a change alone reads nothing.
+                       EXPECT_TRUE(owner.waitForAnswers(1));
                        QTest::qWait(300);
                        EXPECT_EQ(actions().Undo->stack()->count(), steps) << "pasted under the dialog";
                        d.reject();
