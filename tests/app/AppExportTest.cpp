@@ -30,15 +30,6 @@ struct AppExport : AppFixture {
     MaterialActions& actions() { return *form->Actions; }
     MaterialExportActions& exports() { return *form->Actions->Exports; }
 
-    QAction* Preset(const QString& name)
-    {
-        for (QAction* a : actions().PresetsMenu->actions())
-            if (a->text() == name)
-                return a;
-        ADD_FAILURE() << "no preset " << name.toStdString();
-        return nullptr;
-    }
-
     void Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers)
     {
         // With no window manager on the test display, nothing gives the

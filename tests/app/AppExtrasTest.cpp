@@ -36,13 +36,6 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 QByteArray Bytes(const TMaterial& m)
 {
     return QByteArray(reinterpret_cast<const char*>(&m), sizeof m);
@@ -57,15 +50,6 @@ struct AppExtras : AppFixture {
         const QString target = folder.filePath(QStringLiteral("export-%1.txt").arg(++exports));
         WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
         return ReadAll(target);
-    }
-
-    QAction* Preset(const QString& name)
-    {
-        for (QAction* a : actions().PresetsMenu->actions())
-            if (a->text() == name)
-                return a;
-        ADD_FAILURE() << "no preset " << name.toStdString();
-        return nullptr;
     }
 
     void Shortcut(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -18,6 +20,7 @@
 #include "app/start/ProgramDirectory.h"
 #include "controls/TButton.h"
 #include "tests/support/ModalWatcher.h"
+#include "workflow/MaterialActions.h"
 
 // A started main window in a program folder of its own, with or without the
 // shipped backdrop. Error boxes that come up while it starts are recorded and
@@ -46,13 +49,21 @@ struct AppFixture : testing::Test {
         watcher.reset();
     }
 
+    // The entry of the view's Presets menu called Name.
+    QAction* Preset(const QString& name)
+    {
+        for (QAction* a : form->Actions->PresetsMenu->actions())
+            if (a->text() == name)
+                return a;
+        ADD_FAILURE() << "no preset " << name.toStdString();
+        return nullptr;
+    }
+
     QTemporaryDir folder;
     std::unique_ptr<TModalWatcher> watcher;
     std::unique_ptr<TForm1> form;
 };
 
-// Runs Click while a test drives the file dialog it opens: Answer gets the
-// dialog and either types a name and accepts or rejects.
 // The file an export right after a normal start writes.
 inline const char* const StartFile =
     "#This file contains values off all material parameters\r\n[Ambient]\r\n52\r\n52\r\n52\r\n255\r\n"
@@ -66,6 +77,15 @@ inline QByteArray ReadAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+inline void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Runs Click while a test drives the file dialog it opens: Answer gets the
+// dialog and either types a name and accepts or rejects.
 inline void WithFileDialog(const std::function<void()>& Click, const std::function<void(QFileDialog&)>& Answer)
 {
     bool answered = false;

@@ -21,13 +21,6 @@
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // The 23-line file of "ambient / diffuse / specular / shininess / emission".
 QByteArray FileOf(const QString& numbers)
 {
