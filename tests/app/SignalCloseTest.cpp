@@ -22,6 +22,8 @@
 #include <optional>
 #include <vector>
 
+#include "tests/support/XcbKeycode.h"
+
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -118,22 +120,7 @@ private:
                           xcb_get_property_value_length(reply.get()));
     }
 
-    xcb_keycode_t keycode(xcb_keysym_t keysym)
-    {
-        xcb_connection_t* c = connection.get();
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        Reply<xcb_get_keyboard_mapping_reply_t> map(
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr), free);
-        if (!map)
-            return 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int k = 0; k < count; ++k)
-            for (int s = 0; s < map->keysyms_per_keycode; ++s)
-                if (syms[k * map->keysyms_per_keycode + s] == keysym)
-                    return static_cast<xcb_keycode_t>(setup->min_keycode + k);
-        return 0;
-    }
+    xcb_keycode_t keycode(xcb_keysym_t keysym) { return keycodeOf(connection.get(), keysym); }
 
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection;
     xcb_window_t root = 0;

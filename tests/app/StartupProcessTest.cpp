@@ -16,6 +16,8 @@
 #include <set>
 #include <vector>
 
+#include "tests/support/XcbKeycode.h"
+
 // The real program, started as a user starts it, watched from outside on
 // the test's X display: which top-level windows it shows, and how it ends.
 
@@ -126,23 +128,7 @@ private:
                           xcb_get_property_value_length(reply.get()));
     }
 
-    xcb_keycode_t ReturnKeycode()
-    {
-        constexpr xcb_keysym_t Return = 0xff0d;
-        xcb_connection_t* c = FConnection.get();
-        const xcb_setup_t* setup = xcb_get_setup(c);
-        const int count = setup->max_keycode - setup->min_keycode + 1;
-        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&free)> map(
-            xcb_get_keyboard_mapping_reply(c, xcb_get_keyboard_mapping(c, setup->min_keycode, count), nullptr), free);
-        if (!map)
-            return 0;
-        const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map.get());
-        for (int k = 0; k < count; ++k)
-            for (int s = 0; s < map->keysyms_per_keycode; ++s)
-                if (syms[k * map->keysyms_per_keycode + s] == Return)
-                    return static_cast<xcb_keycode_t>(setup->min_keycode + k);
-        return 0;
-    }
+    xcb_keycode_t ReturnKeycode() { return keycodeOf(FConnection.get(), 0xff0d); }
 
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> FConnection;
     xcb_window_t FRoot = 0;
