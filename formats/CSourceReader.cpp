@@ -150,6 +150,7 @@ private:
     // Every #define: a "#" that starts its (joined) line, "define", a name.
     void collectMacros()
     {
+        inMacro.assign(t.size(), nullptr);
         for (std::size_t k = 0; k + 2 < t.size(); ++k) {
             if (!punct(k, "#") || (k > 0 && t[k - 1].line == t[k].line) || t[k + 1].text != "define" ||
                 t[k + 2].kind != Token::Identifier)
@@ -162,13 +163,16 @@ private:
                 for (++body; body < t.size() && !punct(body, ")") && t[body].line == t[k].line; ++body)
                     if (t[body].kind == Token::Identifier)
                         macro.parameters.push_back(t[body].text);
-                ++body;
+                if (punct(body, ")"))
+                    ++body;
             }
             macro.first = body;
             while (body < t.size() && t[body].line == t[k].line)
                 ++body;
             macro.last = body;
-            macros.emplace(name, std::move(macro));
+            const auto entry = macros.insert_or_assign(name, std::move(macro)).first;
+            for (std::size_t m = entry->second.first; m < entry->second.last; ++m)
+                inMacro[m] = &*entry;
             k = body - 1;
         }
     }
@@ -182,10 +186,7 @@ private:
     // The macro whose body holds the token k, if any.
     const std::pair<const std::string_view, Macro>* macroAround(std::size_t k) const
     {
-        for (const auto& entry : macros)
-            if (k >= entry.second.first && k < entry.second.last)
-                return &entry;
-        return nullptr;
+        return k < inMacro.size() ? inMacro[k] : nullptr;
     }
 
     // An argument that is a macro's name, or inside a macro's body one of its
@@ -235,7 +236,9 @@ private:
             if (t[k].kind != Token::Identifier || !punct(k + 1, "[") || (k > 0 && punct(k - 1, ".")))
                 continue;
             const std::size_t afterIndex = closing(k + 1);
-            if (afterIndex == std::string_view::npos || !punct(afterIndex, "=") || punct(afterIndex + 1, "="))
+            // Not "==", and not a declaration's "= {".
+            if (afterIndex == std::string_view::npos || !punct(afterIndex, "=") || punct(afterIndex + 1, "=") ||
+                punct(afterIndex + 1, "{"))
                 continue;
             const ArrayDeclaration* d = declaration(t[k].text, k);
             if (d && d->numbers && !d->scalar && d->macro.empty() && d->at < k)
@@ -598,6 +601,7 @@ private:
     std::vector<Token> t;
     std::vector<std::size_t> after; // see closing()
     std::map<std::string_view, Macro> macros;
+    std::vector<const std::pair<const std::string_view, Macro>*> inMacro; // the macro whose body holds each token
     std::vector<std::pair<std::string_view, std::vector<int>>> calls; // each parameter's front calls, by line
     const QString& source;
     std::map<std::string_view, std::vector<ArrayDeclaration>> arrays;

@@ -189,10 +189,13 @@ QString textOf(std::string_view bytes)
     return text;
 }
 
-QString listed(const QStringList& items)
+QString listed(const QStringList& items, qsizetype most)
 {
     if (items.size() <= 1)
         return items.value(0);
+    if (items.size() > most)
+        return QStringList(items.mid(0, most)).join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 more").arg(items.size() - most);
     return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
            items.back();
 }

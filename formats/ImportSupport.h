@@ -77,8 +77,9 @@ TMaterial materialOf(const MaterialNumbers& numbers);
 // UTF-8 (older exporters write their system's 8-bit names).
 QString textOf(std::string_view bytes);
 
-// "a", "a and b", "a, b and c".
-QString listed(const QStringList& items);
+// "a", "a and b", "a, b and c"; past Most items, the first Most and "N more",
+// so that a note on a long file stays short.
+QString listed(const QStringList& items, qsizetype most = 5);
 
 [[noreturn]] void fail(const QString& source, int line, const QString& what);
 [[noreturn]] void fail(const QString& source, const QString& what);

@@ -20,7 +20,9 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace Import {
 
@@ -520,15 +522,21 @@ QString variableBefore(const std::vector<Token>& t, std::size_t start)
     return {};
 }
 
-// Assignments after the construction to a property of the variable Name
-// ("gold.shininess = 80", "gold.color.set(0xff0000)"): three.js runs them, this
-// reader does not.
-QStringList laterAssignments(const std::vector<Token>& t, std::size_t from, std::string_view name)
+// An assignment to a property of a variable ("gold.shininess = 80",
+// "gold.color.set(0xff0000)"): three.js runs it, this reader does not.
+struct Assignment {
+    std::size_t at;
+    QString text; // "gold.shininess (line 2)"
+};
+
+// Every such assignment of the text, by variable: found in one pass, so that
+// many materials do not each scan the text again.
+std::map<std::string_view, std::vector<Assignment>> assignments(const std::vector<Token>& t)
 {
-    QStringList found;
-    for (std::size_t k = from; k + 3 < t.size(); ++k) {
-        if (t[k].kind != Token::Identifier || t[k].text != name || t[k + 1].text != "." ||
-            t[k + 2].kind != Token::Identifier || (k > 0 && t[k - 1].text == "."))
+    std::map<std::string_view, std::vector<Assignment>> found;
+    for (std::size_t k = 0; k + 3 < t.size(); ++k) {
+        if (t[k].kind != Token::Identifier || t[k + 1].text != "." || t[k + 2].kind != Token::Identifier ||
+            (k > 0 && t[k - 1].text == "."))
             continue;
         const std::string_view property = t[k + 2].text;
         const bool assigned = t[k + 3].text == "=" && !(k + 4 < t.size() && t[k + 4].text == "=");
@@ -536,7 +544,8 @@ QStringList laterAssignments(const std::vector<Token>& t, std::size_t from, std:
                             (t[k + 4].text.substr(0, 3) == "set" || t[k + 4].text == "copy" ||
                              (t[k + 5].text == "=" && t[k + 4].text.size() == 1));
         if ((assigned || setter) && property != "needsUpdate")
-            found << QStringLiteral("%1.%2 (line %3)").arg(textOf(name), textOf(property)).arg(t[k].line);
+            found[t[k].text].push_back(
+                {k, QStringLiteral("%1.%2 (line %3)").arg(textOf(t[k].text), textOf(property)).arg(t[k].line)});
     }
     return found;
 }
@@ -549,6 +558,13 @@ std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString
     std::vector<ImportedMaterial> materials;
     QStringList leftOut;
     std::pair<QString, int> firstLeftOut;
+    const auto later = assignments(tokens);
+    struct Owner {
+        std::size_t material;
+        std::string_view variable;
+        std::size_t at; // where its construction ends
+    };
+    std::vector<Owner> owners;
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
         const Token& name = tokens[i];
         if (name.kind != Token::Identifier || !isMeshMaterial(name.text))
@@ -575,15 +591,32 @@ std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString
         if (m.name.isEmpty())
             m.name = variable;
         ImportedMaterial imported = build(m);
-        if (!variable.isEmpty()) {
-            const QByteArray bytes = variable.toUtf8();
-            const QStringList later = laterAssignments(tokens, reader.position(),
-                                                       std::string_view(bytes.constData(), std::size_t(bytes.size())));
-            if (!later.isEmpty())
-                imported.notes << QStringLiteral("Later assignments are not read: %1.").arg(listed(later));
-        }
+        if (!variable.isEmpty())
+            owners.push_back({materials.size(), tokens[start - 2].text, reader.position()});
         materials.push_back(std::move(imported));
         i = reader.position();
+    }
+    // A variable's assignments belong to the material it holds then: up to
+    // the next one given to it.
+    for (std::size_t o = 0; o < owners.size(); ++o) {
+        const auto sites = later.find(owners[o].variable);
+        if (sites == later.end())
+            continue;
+        std::size_t until = tokens.size();
+        for (std::size_t n = o + 1; n < owners.size() && until == tokens.size(); ++n)
+            if (owners[n].variable == owners[o].variable)
+                until = owners[n].at;
+        const std::vector<Assignment>& all = sites->second;
+        auto first = std::upper_bound(all.begin(), all.end(), owners[o].at,
+                                      [](std::size_t at, const Assignment& a) { return at < a.at; });
+        const auto last = std::lower_bound(first, all.end(), until,
+                                           [](const Assignment& a, std::size_t at) { return a.at < at; });
+        QStringList after;
+        for (auto a = first; a != last; ++a)
+            after << a->text;
+        if (!after.isEmpty())
+            materials[owners[o].material].notes
+                << QStringLiteral("Later assignments are not read: %1.").arg(listed(after));
     }
     if (materials.empty() && !leftOut.isEmpty())
         fail(source, firstLeftOut.second,

@@ -286,6 +286,16 @@ TEST(MaterialExport, CHeadersOfSeveralMaterialsLiveInOneFile)
     EXPECT_EQ(recorded.toStdString(), CompiledMaterialCode::Expected(brass.material) +
                                           CompiledMaterialCode::Expected(gold.material) +
                                           CompiledMaterialCode::Expected(unnamed));
+
+    // Two different materials of one name: the compiler says so, no header
+    // is dropped without a word.
+    CompiledMaterialCode::Write(dir.filePath("other.h"), materialCHeader(TMaterial()));
+    CompiledMaterialCode::Write(dir.filePath("clash.c"), "#include \"unnamed.h\"\n#include \"other.h\"\n");
+    QProcess compiler;
+    compiler.start(QStringLiteral(MS_C_COMPILER), {"-std=c99", "-fsyntax-only", dir.filePath("clash.c")});
+    ASSERT_TRUE(compiler.waitForFinished(60000));
+    EXPECT_NE(compiler.exitCode(), 0);
+    EXPECT_TRUE(compiler.readAllStandardError().contains("materialAmbient"));
 }
 
 namespace {
