@@ -27,8 +27,8 @@ struct ArrayDeclaration {
     std::size_t at; // token index of the name
     int line;
     std::vector<double> values;
-    bool numbers = true; // false: the initialiser holds more than numbers
-    bool scalar = false; // "GLfloat shine = 50.0;"
+    bool numbers = true;         // false: the initialiser holds more than numbers
+    bool scalar = false;         // "GLfloat shine = 50.0;"
     std::string_view macro = {}; // "GLfloat red[] = RED;": the macro it is initialised from
 };
 
@@ -602,7 +602,7 @@ private:
     std::vector<std::size_t> after; // see closing()
     std::map<std::string_view, Macro> macros;
     std::vector<const std::pair<const std::string_view, Macro>*> inMacro; // the macro whose body holds each token
-    std::vector<std::pair<std::string_view, std::vector<int>>> calls; // each parameter's front calls, by line
+    std::vector<std::pair<std::string_view, std::vector<int>>> calls;     // each parameter's front calls, by line
     const QString& source;
     std::map<std::string_view, std::vector<ArrayDeclaration>> arrays;
     MaterialBuilder builder;

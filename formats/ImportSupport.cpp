@@ -142,8 +142,8 @@ ImportedMaterial MaterialBuilder::finish(const QString& name) const
     return material;
 }
 
-void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored,
-                       const MaterialNumbers& storedAsWritten, const QString& where)
+void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored, const MaterialNumbers& storedAsWritten,
+                       const QString& where)
 {
     // The groups in the file's order: ambient, diffuse, specular, shininess,
     // emission.

@@ -66,8 +66,8 @@ private:
 // number is taken (it holds what the format cannot: the alphas, three.js's
 // ambient); elsewhere the file's value stays, and a note in Read says which
 // parameters, naming Where the numbers were stored ("its first comment line").
-void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored,
-                       const MaterialNumbers& storedAsWritten, const QString& where);
+void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored, const MaterialNumbers& storedAsWritten,
+                       const QString& where);
 
 // The material the sliders make of the numbers: what an export of them is
 // written from.

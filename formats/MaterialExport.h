@@ -19,10 +19,9 @@
 std::string materialGlslConstants(const TMaterial& m);
 
 // A Wavefront material library with one material: "# material: ..." first,
-// a comment on what MTL cannot hold (the other alphas), then newmtl, Ka, Kd, Ks, Ke (red green blue), Ns (GL's shininess, 0..128),
-// d (the diffuse alpha) and illum 2. A name is one token in MTL, so blanks and
-// other characters outside printable ASCII become "_"; an empty name becomes
-// "material".
+// a comment on what MTL cannot hold (the other alphas), then newmtl, Ka, Kd, Ks, Ke (red green blue), Ns (GL's
+// shininess, 0..128), d (the diffuse alpha) and illum 2. A name is one token in MTL, so blanks and other characters
+// outside printable ASCII become "_"; an empty name becomes "material".
 std::string materialMtl(const TMaterial& m, std::string_view name);
 
 // Code for three.js after a "// material: ..." line and one on what three.js

@@ -139,8 +139,8 @@ void noteLeftOut(std::vector<ImportedMaterial>& materials, const QStringList& le
 {
     if (leftOut.isEmpty())
         return;
-    const QString note = QStringLiteral("Left out, having no counterpart in OpenGL's fixed-function lighting: %1.")
-                             .arg(listed(leftOut));
+    const QString note =
+        QStringLiteral("Left out, having no counterpart in OpenGL's fixed-function lighting: %1.").arg(listed(leftOut));
     for (ImportedMaterial& m : materials)
         m.notes << note;
 }
@@ -474,8 +474,7 @@ std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QStrin
         // Our own export keeps every slider in userData, which three.js
         // carries along untouched: the ambient and the alphas come back too,
         // where the file's own values still agree with them.
-        const QJsonValue numbers =
-            object.value(QLatin1String("userData")).toObject().value(QLatin1String("material"));
+        const QJsonValue numbers = object.value(QLatin1String("userData")).toObject().value(QLatin1String("material"));
         if (numbers.isString()) {
             const QByteArray body = numbers.toString().toUtf8();
             const MaterialNumbers stored =
@@ -609,8 +608,8 @@ std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString
         const std::vector<Assignment>& all = sites->second;
         auto first = std::upper_bound(all.begin(), all.end(), owners[o].at,
                                       [](std::size_t at, const Assignment& a) { return at < a.at; });
-        const auto last = std::lower_bound(first, all.end(), until,
-                                           [](const Assignment& a, std::size_t at) { return a.at < at; });
+        const auto last =
+            std::lower_bound(first, all.end(), until, [](const Assignment& a, std::size_t at) { return a.at < at; });
         QStringList after;
         for (auto a = first; a != last; ++a)
             after << a->text;

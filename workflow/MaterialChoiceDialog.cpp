@@ -57,7 +57,6 @@ void showImportNotes(QWidget* parent, const ImportedMaterial& material)
     const QString text = importedMaterialText(material);
     if (text.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }

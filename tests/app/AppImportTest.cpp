@@ -235,7 +235,8 @@ TEST_F(AppImport, TheMessageAfterTheLoadSaysWhatWasIgnoredOrClamped)
          "51 51 51 255 / 204 204 204 255 / 255 0 0 255 / 0 / 0 0 0 255",
          "Values outside the sliders' range were set to the nearest end:\nGL_SPECULAR red: 99999999999 \u2192 "
          "2147483647"},
-        {"glass.mtl", "newmtl glass\nKd 0.5 0.5 0.5\nTr 1\n", "51 51 51 255 / 128 128 128 0 / 0 0 0 255 / 0 / 0 0 0 255",
+        {"glass.mtl", "newmtl glass\nKd 0.5 0.5 0.5\nTr 1\n",
+         "51 51 51 255 / 128 128 128 0 / 0 0 0 255 / 0 / 0 0 0 255",
          "Tr 1 on line 3 makes the body invisible: Tr is the transparency, so the diffuse alpha is 0 (some programs "
          "write Tr 1 for opaque; d 1 says opaque for every program)."},
         {"later.js", "const m = new THREE.MeshLambertMaterial({ color: 0xff0000 });\nm.color.setHex(0x00ff00);\n",

@@ -1,5 +1,5 @@
-#include "formats/MaterialExport.h"
 #include "formats/MaterialImport.h"
+#include "formats/MaterialExport.h"
 #include "tests/formats/FormatMaterials.h"
 #include "tests/support/QtPrinters.h"
 
@@ -221,14 +221,15 @@ TEST(MaterialImport, CSourceErrorsNameTheFirstBadLine)
          "Material file m, line 3: glMaterialfv: c is set at run time, not in the text"},
         {"a number set at run time", "GLfloat shine;\nshine = level * 2;\nglMaterialf(GL_FRONT, GL_SHININESS, shine);",
          "Material file m, line 3: glMaterialf: shine is set at run time, not in the text"},
-        {"a #define'd array",
-         "#define RED (GLfloat[]){1, 0, 0, 1}\nglMaterialfv(GL_FRONT, GL_DIFFUSE, RED);",
+        {"a #define'd array", "#define RED (GLfloat[]){1, 0, 0, 1}\nglMaterialfv(GL_FRONT, GL_DIFFUSE, RED);",
          "Material file m, line 2: glMaterialfv: RED comes from a macro (line 1), which is not expanded"},
-        {"an array initialised from a macro", "#define RED {1, 0, 0, 1}\nstatic GLfloat red[] = RED;\n"
-                                               "glMaterialfv(GL_FRONT, GL_DIFFUSE, red);",
+        {"an array initialised from a macro",
+         "#define RED {1, 0, 0, 1}\nstatic GLfloat red[] = RED;\n"
+         "glMaterialfv(GL_FRONT, GL_DIFFUSE, red);",
          "Material file m, line 3: glMaterialfv: red comes from a macro (RED, line 1), which is not expanded"},
-        {"the parameter from a macro", "#define WHICH GL_AMBIENT\nGLfloat c[] = {1, 1, 1, 1};\n"
-                                       "glMaterialfv(GL_FRONT, WHICH, c);",
+        {"the parameter from a macro",
+         "#define WHICH GL_AMBIENT\nGLfloat c[] = {1, 1, 1, 1};\n"
+         "glMaterialfv(GL_FRONT, WHICH, c);",
          "Material file m, line 3: glMaterialfv: WHICH comes from a macro (line 1), which is not expanded"},
         {"a call a macro builds, continued over lines",
          "#define SET_MATERIAL(p, v) \\\n    glMaterialfv(GL_FRONT, p, v)\nSET_MATERIAL(GL_AMBIENT, amb);",
@@ -255,8 +256,10 @@ TEST(MaterialImport, MtlAsExportersWriteIt)
     EXPECT_EQ(materials[0].name, QStringLiteral("Brass"));
     EXPECT_EQ(numbers(materials[0]), "255 255 255 255 / 199 145 29 255 / 253 240 206 255 / 128 / 0 0 0 255");
     EXPECT_EQ(materials[0].clamped, std::vector<ClampedValue>({{QStringLiteral("Ns"), 900, 128}}));
-    EXPECT_EQ(materials[0].notes,
-              QStringList({"Texture maps are not read: map_Kd brass base.png (line 13) and map_Bump -bm 1.0 normal.png (line 14)."}));
+    EXPECT_EQ(
+        materials[0].notes,
+        QStringList(
+            {"Texture maps are not read: map_Kd brass base.png (line 13) and map_Bump -bm 1.0 normal.png (line 14)."}));
     EXPECT_EQ(materials[0].line, 4);
     EXPECT_EQ(materials[1].name, QStringLiteral("Frosted glass"));
     // Tr is 1 - d: 0.25 of 255 is 63.75.
@@ -272,7 +275,8 @@ TEST(MaterialImport, MtlAsExportersWriteIt)
          "51 51 51 255 / 204 204 204 255 / 255 255 255 255 / 0 / 0 0 0 255"},
         {"colours out of range", "newmtl hot\nKe 2 -1 0.5\n",
          "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 0 / 255 0 128 255", "Ke red 2->1; Ke green -1->0; "},
-        {"Tr 1 makes the body invisible, and a later statement wins", "newmtl glass\nKd 1 1 1\nd 1\nTr 1\nKd 0 0 0\n",
+        {"Tr 1 makes the body invisible, and a later statement wins",
+         "newmtl glass\nKd 1 1 1\nd 1\nTr 1\nKd 0 0 0\n",
          "51 51 51 255 / 0 0 0 0 / 0 0 0 255 / 0 / 0 0 0 255",
          {},
          {"A later statement wins: d or Tr on line 4 replaces the one on line 3 and Kd on line 5 replaces the one on "
@@ -345,7 +349,8 @@ TEST(MaterialImport, ThreeJsJsonAndCode)
          "255 204 0 255 / 255 204 0 255 / 17 17 17 255 / 30 / 0 0 0 255",
          {},
          {"Later assignments are not read: gold.shininess (line 2) and gold.color (line 3)."}},
-        {"JSON texture maps", R"({"type":"MeshLambertMaterial","map":"5f1c","normalMap":"77aa"})",
+        {"JSON texture maps",
+         R"({"type":"MeshLambertMaterial","map":"5f1c","normalMap":"77aa"})",
          "255 255 255 255 / 255 255 255 255 / 0 0 0 255 / 0 / 0 0 0 255",
          {},
          {"Texture maps are not read: map and normalMap."}},
@@ -443,10 +448,9 @@ TEST(MaterialImport, ThreeJsTextsOfSeveralMaterialsOfferEach)
     EXPECT_EQ(numbers(fromScene[1]), "0 0 255 255 / 0 0 255 255 / 17 17 17 255 / 30 / 0 0 0 255");
     EXPECT_EQ(materialChoiceItems(fromScene),
               QStringList({"red (MeshPhongMaterial, line 5)", "red (MeshPhongMaterial, line 7)"}));
-    EXPECT_EQ(fromScene[1].notes,
-              QStringList({"Texture maps are not read: map.",
-                           "Left out, having no counterpart in OpenGL's fixed-function lighting: "
-                           "MeshPhysicalMaterial \"glass\" (line 6)."}));
+    EXPECT_EQ(fromScene[1].notes, QStringList({"Texture maps are not read: map.",
+                                               "Left out, having no counterpart in OpenGL's fixed-function lighting: "
+                                               "MeshPhysicalMaterial \"glass\" (line 6)."}));
 
     // MTL's choice: names as they are, the line only where two share one.
     const auto mtl = importMaterials("newmtl a\nKd 1 0 0\nnewmtl b\nnewmtl a\n", Source);
@@ -479,9 +483,9 @@ TEST(MaterialImport, StoredNumbersYieldToEditsOfTheFile)
     EXPECT_EQ(red.notes, QStringList({notUsed.arg("its first comment line", "diffuse")}));
 
     // three.js JSON: the colour makes the ambient too, so both follow the edit.
-    QJsonObject json =
-        QJsonDocument::fromJson(QByteArray::fromStdString(materialThreeJsJson(FormatMaterials::fromNumbers(brass), "u")))
-            .object();
+    QJsonObject json = QJsonDocument::fromJson(
+                           QByteArray::fromStdString(materialThreeJsJson(FormatMaterials::fromNumbers(brass), "u")))
+                           .object();
     json["color"] = 0xff0000;
     json["shininess"] = 100;
     const auto three = importMaterials(QJsonDocument(json).toJson(), Source).at(0);
