@@ -176,7 +176,7 @@ std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& sour
                     rest.remove_prefix(1);
                 while (!rest.empty() && isBlank(rest.back()))
                     rest.remove_suffix(1);
-                item += QLatin1Char(' ') + textOf(rest.substr(0, 40));
+                item += QLatin1Char(' ') + textOf(rest).left(40);
             }
             (isMap(key) ? current->maps : current->physical) << item + QStringLiteral(" (line %1)").arg(line);
             continue;
