@@ -239,6 +239,13 @@ TEST_F(AppImport, TheMessageAfterTheLoadSaysWhatWasIgnoredOrClamped)
          "51 51 51 255 / 128 128 128 0 / 0 0 0 255 / 0 / 0 0 0 255",
          "Tr 1 on line 3 makes the body invisible: Tr is the transparency, so the diffuse alpha is 0 (some programs "
          "write Tr 1 for opaque; d 1 says opaque for every program)."},
+        {"edited.mtl",
+         "# material: 52 52 52 200 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\nnewmtl material\n"
+         "Ka 0.20392157 0.20392157 0.20392157\nKd 1 0 0\nKs 0.0 0.0 0.0\nKe 0.0 0.0 0.0\nNs 0\nd 1.0\n",
+         "52 52 52 200 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255",
+         "The exact numbers stored in the file (its first comment line) were not used for the diffuse: the file's "
+         "own values there differ from them, so it was changed after it was written, and its own values were "
+         "loaded."},
         {"later.js", "const m = new THREE.MeshLambertMaterial({ color: 0xff0000 });\nm.color.setHex(0x00ff00);\n",
          "255 0 0 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255", "Later assignments are not read: m.color (line 2)."},
         {"teapots.c",
