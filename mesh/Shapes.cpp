@@ -111,9 +111,7 @@ Mesh torusMesh()
                       {std::cos(v) * std::cos(u), std::cos(v) * std::sin(u), std::sin(v)});
         }
     }
-    const auto at = [](int i, int j) {
-        return static_cast<std::uint32_t>((i % Segments) * TubeSteps + j % TubeSteps);
-    };
+    const auto at = [](int i, int j) { return static_cast<std::uint32_t>((i % Segments) * TubeSteps + j % TubeSteps); };
     for (int i = 0; i < Segments; ++i)
         for (int j = 0; j < TubeSteps; ++j) {
             addTriangle(mesh, at(i, j), at(i + 1, j), at(i, j + 1));

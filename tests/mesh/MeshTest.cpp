@@ -304,7 +304,7 @@ TEST(MeshTeapotTest, isBuiltFromThe32PatchesOfTheClassicData)
     // Upright in the view: the data's z is the view's y, its y the view's z,
     // and the spout (the data's +x) is at -x, the viewer's right.
     const Box box = boundingBox(teapot);
-    EXPECT_NEAR(box.low[1], 0.0, 1e-6);  // the bottom
+    EXPECT_NEAR(box.low[1], 0.0, 1e-6);   // the bottom
     EXPECT_NEAR(box.high[1], 3.15, 1e-6); // the knob's top
     EXPECT_NEAR(box.low[2], -2.0, 1e-6);  // the body's widest
     EXPECT_NEAR(box.high[2], 2.0, 1e-6);
