@@ -14,9 +14,18 @@ namespace {
 // The parameters in the order the code must give them: the program's start-up
 // order, then glLight's.
 const std::vector<GLenum> Order = {
-    GL_LIGHT_MODEL_AMBIENT, GL_LIGHT_MODEL_LOCAL_VIEWER, GL_LIGHT_MODEL_TWO_SIDE, GL_POSITION,
-    GL_SPOT_DIRECTION,      GL_AMBIENT,                  GL_DIFFUSE,             GL_SPECULAR,
-    GL_SPOT_EXPONENT,       GL_SPOT_CUTOFF,              GL_CONSTANT_ATTENUATION, GL_LINEAR_ATTENUATION,
+    GL_LIGHT_MODEL_AMBIENT,
+    GL_LIGHT_MODEL_LOCAL_VIEWER,
+    GL_LIGHT_MODEL_TWO_SIDE,
+    GL_POSITION,
+    GL_SPOT_DIRECTION,
+    GL_AMBIENT,
+    GL_DIFFUSE,
+    GL_SPECULAR,
+    GL_SPOT_EXPONENT,
+    GL_SPOT_CUTOFF,
+    GL_CONSTANT_ATTENUATION,
+    GL_LINEAR_ATTENUATION,
     GL_QUADRATIC_ATTENUATION,
 };
 
@@ -75,20 +84,47 @@ LightSettings replay(const std::vector<RecordedCall>& calls)
     LightSettings l;
     for (const RecordedCall& c : calls) {
         switch (c.pname) {
-        case GL_LIGHT_MODEL_AMBIENT: set(l.sceneAmbient, c); break;
-        case GL_LIGHT_MODEL_LOCAL_VIEWER: l.localViewer = c.values.at(0) != 0.0f; break;
-        case GL_LIGHT_MODEL_TWO_SIDE: l.twoSided = c.values.at(0) != 0.0f; break;
-        case GL_POSITION: set(l.position, c); break;
-        case GL_SPOT_DIRECTION: set(l.spotDirection, c); break;
-        case GL_AMBIENT: set(l.ambient, c); break;
-        case GL_DIFFUSE: set(l.diffuse, c); break;
-        case GL_SPECULAR: set(l.specular, c); break;
-        case GL_SPOT_EXPONENT: setScalar(l.spotExponent, c); break;
-        case GL_SPOT_CUTOFF: setScalar(l.spotCutoff, c); break;
-        case GL_CONSTANT_ATTENUATION: setScalar(l.constantAttenuation, c); break;
-        case GL_LINEAR_ATTENUATION: setScalar(l.linearAttenuation, c); break;
-        case GL_QUADRATIC_ATTENUATION: setScalar(l.quadraticAttenuation, c); break;
-        default: ADD_FAILURE() << "unexpected parameter " << std::hex << c.pname;
+        case GL_LIGHT_MODEL_AMBIENT:
+            set(l.sceneAmbient, c);
+            break;
+        case GL_LIGHT_MODEL_LOCAL_VIEWER:
+            l.localViewer = c.values.at(0) != 0.0f;
+            break;
+        case GL_LIGHT_MODEL_TWO_SIDE:
+            l.twoSided = c.values.at(0) != 0.0f;
+            break;
+        case GL_POSITION:
+            set(l.position, c);
+            break;
+        case GL_SPOT_DIRECTION:
+            set(l.spotDirection, c);
+            break;
+        case GL_AMBIENT:
+            set(l.ambient, c);
+            break;
+        case GL_DIFFUSE:
+            set(l.diffuse, c);
+            break;
+        case GL_SPECULAR:
+            set(l.specular, c);
+            break;
+        case GL_SPOT_EXPONENT:
+            setScalar(l.spotExponent, c);
+            break;
+        case GL_SPOT_CUTOFF:
+            setScalar(l.spotCutoff, c);
+            break;
+        case GL_CONSTANT_ATTENUATION:
+            setScalar(l.constantAttenuation, c);
+            break;
+        case GL_LINEAR_ATTENUATION:
+            setScalar(l.linearAttenuation, c);
+            break;
+        case GL_QUADRATIC_ATTENUATION:
+            setScalar(l.quadraticAttenuation, c);
+            break;
+        default:
+            ADD_FAILURE() << "unexpected parameter " << std::hex << c.pname;
         }
     }
     return l;
@@ -100,7 +136,10 @@ struct LightCase {
 };
 
 const LightCase Lights[] = {
-    {"direction from the upper left", [](LightSettings& l) { l.position = {-1.0f, 1.0f, 1.0f, 0.0f}; }},
+    {"direction from the upper left",
+     [](LightSettings& l) {
+         l.position = {-1.0f, 1.0f, 1.0f, 0.0f};
+     }},
     {"positional with attenuation",
      [](LightSettings& l) {
          l.position = {0.5f, -2.0f, -3.0f, 1.0f};
@@ -121,7 +160,10 @@ const LightCase Lights[] = {
          l.diffuse = {1.0f, 0.5f, 0.0f, 1.0f};
          l.specular = {0.0f, 0.0f, 1.0f, 0.5f};
      }},
-    {"scene ambient", [](LightSettings& l) { l.sceneAmbient = {0.123456789f, 0.0f, 1.0f, 1e-7f}; }},
+    {"scene ambient",
+     [](LightSettings& l) {
+         l.sceneAmbient = {0.123456789f, 0.0f, 1.0f, 1e-7f};
+     }},
     {"local viewer", [](LightSettings& l) { l.localViewer = true; }},
     {"two-sided", [](LightSettings& l) { l.twoSided = true; }},
     {"moves with the bodies", [](LightSettings& l) { l.movesWithBodies = true; }},
