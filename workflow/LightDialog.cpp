@@ -135,7 +135,8 @@ LightDialog::LightDialog(QWidget* parent, LightDialogHandles owner)
     auto* modelBox = new QGroupBox(QStringLiteral("Light m&odel"));
     auto* modelLayout = new QVBoxLayout(modelBox);
     localViewer = new QCheckBox(QStringLiteral("Local &viewer"));
-    localViewer->setAccessibleDescription(QStringLiteral("Highlights computed for a viewer at the eye, not at infinity"));
+    localViewer->setAccessibleDescription(
+        QStringLiteral("Highlights computed for a viewer at the eye, not at infinity"));
     twoSided = new QCheckBox(QStringLiteral("&Two-sided lighting"));
     twoSided->setAccessibleDescription(QStringLiteral("Back faces lit too, with the same material"));
     modelLayout->addWidget(localViewer);
@@ -215,9 +216,8 @@ LightDialog::LightDialog(QWidget* parent, LightDialogHandles owner)
         });
     };
     const auto onCheck = [this](QAbstractButton* box, std::function<void(LightSettings&, bool)> write) {
-        connect(box, &QAbstractButton::toggled, this, [this, write](bool on) {
-            Dispatch([&] { change([&](LightSettings& l) { write(l, on); }); });
-        });
+        connect(box, &QAbstractButton::toggled, this,
+                [this, write](bool on) { Dispatch([&] { change([&](LightSettings& l) { write(l, on); }); }); });
     };
     // A change of type keeps x, y and z (as far as the other type's range
     // has them), so the light stays on the same side.

@@ -132,7 +132,10 @@ TEST_F(LightDialogTest, escapeCancelAndClosingPutTheLightBackExactly)
         const char* name;
         void (*leave)(LightDialog&);
     } ways[] = {
-        {"Escape", [](LightDialog& d) { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape); }},
+        {"Escape",
+         [](LightDialog& d) {
+             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Escape);
+         }},
         {"Cancel", [](LightDialog& d) { d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click(); }},
         {"closed", [](LightDialog& d) { d.close(); }},
     };
@@ -217,8 +220,8 @@ TEST_F(LightDialogTest, valuesOutsideGLsRangesCannotBeEntered)
         const char* name;
         double low, high;
     } ranges[] = {
-        {"Light direction x", -1, 1},    {"Light direction z", -1, 1},      {"Light position y", -100, 100},
-        {"Spot direction x", -1, 1},     {"Spot cut-off", 0, 90},           {"Spot exponent", 0, 128},
+        {"Light direction x", -1, 1},     {"Light direction z", -1, 1},      {"Light position y", -100, 100},
+        {"Spot direction x", -1, 1},      {"Spot cut-off", 0, 90},           {"Spot exponent", 0, 128},
         {"Constant attenuation", 0, 100}, {"Quadratic attenuation", 0, 100}, {"Scene ambient alpha", 0, 1},
     };
     for (const auto& r : ranges) {
@@ -266,8 +269,7 @@ TEST_F(LightDialogTest, fitsTheScreenAndTabReachesEveryControlInView)
         ASSERT_NE(focus, nullptr);
         if (qobject_cast<QAbstractButton*>(focus) && focus->parentWidget() == dialog->findChild<QDialogButtonBox*>())
             break;
-        EXPECT_TRUE(global(viewport).contains(global(focus)))
-            << focus->accessibleName().toStdString() << " is hidden";
+        EXPECT_TRUE(global(viewport).contains(global(focus))) << focus->accessibleName().toStdString() << " is hidden";
         ++reached;
         QTest::keyClick(focus, Qt::Key_Tab);
     }
