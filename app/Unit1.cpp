@@ -15,10 +15,12 @@
 #include "material/MaterialFile.h"
 #include "material/SliderScale.h"
 #include "material/TurnAngle.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
+#include "view/ShapeMeshes.h"
 #include "view/TextureLoader.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/SceneOwner.h"
 
 // The window's handlers. The layout and the binding of events are in
 // Unit1Layout.cpp.
@@ -43,7 +45,7 @@ void TForm1::FormShow(QObject* Sender)
     };
     step([&] { PrepareGLPanel(Panel3D); });
     step([&] { CreateGLContext(Panel3D); });
-    step([&] { setFixedRenderState(); });
+    step([&] { setFixedRenderState(CurrentScene->scene().light); });
     step([&] { Panel3DResize(Sender); });
     step([&] {
         // Without a view there is nowhere to put the texture.
@@ -62,12 +64,12 @@ void TForm1::Timer1Timer(QObject*)
     // Nobody sees a frame while the view is off screen (minimised, unmapped);
     // viewExposed draws one as soon as it is back.
     if (glViewIsExposed())
-        DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+        DrawScene(viewFrame());
 }
 
 void TForm1::viewExposed(QObject*)
 {
-    DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    DrawScene(viewFrame());
 }
 
 void TForm1::FormClose(QObject*, TCloseAction&)
@@ -209,9 +211,30 @@ void TForm1::applySliderState(const SliderState& State)
     updateShininess();
 }
 
+void TForm1::sceneChanged()
+{
+    // A user's move is already on the sliders; a step, an undo or a dialog's
+    // values are not yet.
+    const SliderState& wanted = CurrentScene->scene().sliders;
+    if (sliderState() != wanted)
+        applySliderState(wanted);
+}
+
+FrameInput TForm1::viewFrame() const
+{
+    const Scene& shown = CurrentScene->scene();
+    return FrameInput{.scene = shown,
+                      .material = Material,
+                      .rotationX = RotationX,
+                      .rotationZ = RotationZ,
+                      .backgroundTexture = BackgroundTexture,
+                      .drop = Drop,
+                      .mesh = shapeMesh(shown)};
+}
+
 void TForm1::renderViewFrame()
 {
-    renderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    renderFrame(viewFrame());
 }
 
 // One line each: the handlers only say which group they update.

@@ -4,7 +4,7 @@
 #include "mesh/Shapes.h"
 #include "tests/support/CompiledMaterialCode.h"
 #include "tests/view/TestGLView.h"
-#include "view/Scene.h"
+#include "view/Frame.h"
 
 #include <gtest/gtest.h>
 
