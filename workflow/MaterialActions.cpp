@@ -27,6 +27,7 @@
 #include "view/GLView.h"
 #include "workflow/ClipboardReader.h"
 #include "workflow/FileLoading.h"
+#include "workflow/LightActions.h"
 #include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
@@ -71,6 +72,8 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     SaveImageAction = addAction(QStringLiteral("Save view as image..."), &MaterialActions::saveImageClick);
     Shapes = new ShapeActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    Light = new LightActions(
+        FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
     UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
@@ -132,10 +135,12 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    LoadAction,
                                                    saveAction,
                                                    Exports->copyMenu->menuAction(),
+                                                   Light->copyLightAction,
                                                    Exports->exportAction,
                                                    PasteAction,
                                                    SaveImageAction,
                                                    Shapes->shapeMenu->menuAction(),
+                                                   Light->lightAction,
                                                    nullptr,
                                                    UndoAction,
                                                    RedoAction};
@@ -331,6 +336,7 @@ namespace {
 constexpr std::uint16_t MenuKeyCode = 0x5D;
 constexpr std::uint16_t F10KeyCode = 0x79;
 constexpr std::uint16_t EKeyCode = 'E';
+constexpr std::uint16_t LKeyCode = 'L';
 
 } // namespace
 
@@ -356,6 +362,8 @@ void MaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
         action = [this] { valuesAction->trigger(); };
     else if (key == VK_S && shift == ssCtrl)
         action = [this] { saveAction->trigger(); };
+    else if (key == LKeyCode && shift == ssCtrl)
+        action = [this] { Light->lightAction->trigger(); };
     if (!action)
         return;
     // Once the key has reached the focused control too; and only while the
