@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
@@ -50,6 +52,18 @@ QString droppedMaterialFile(const QMimeData* Data)
     return Data->urls().first().toLocalFile();
 }
 
+// The application's style, with menus that scroll where they do not fit.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == QStyle::SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
 } // namespace
 
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
@@ -59,6 +73,11 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
+    // Too long for a small screen, it scrolls rather than spread into
+    // columns wider than the screen.
+    auto* scrolling = new ScrollingMenuStyle;
+    scrolling->setParent(ContextMenu);
+    ContextMenu->setStyle(scrolling);
     buildPresets();
     LoadAction = addAction(QStringLiteral("Load material parameters..."), &MaterialActions::loadClick);
     LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -74,6 +93,10 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     Shapes = new ShapeActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     Light = new LightActions(
         FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
+    // Beside the material's code, below its formats: the menu itself stays
+    // short enough for a small screen.
+    Exports->copyMenu->addSeparator();
+    Exports->copyMenu->addAction(Light->copyLightAction);
     UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
@@ -97,7 +120,15 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     connect(FClipboard, &ClipboardReader::textRead, this, [this](const ClipboardText& read) {
         run([&] { applyImported(pastedMaterials(read), QStringLiteral("paste")); });
     });
-    connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { updatePaste(); }); });
+    connect(ContextMenu, &QMenu::aboutToShow, this, [this] {
+        Dispatch([this] {
+            updatePaste();
+            // Whole device pixels can make the menu a pixel taller than the
+            // free area it was fitted to: it keeps inside.
+            if (const QScreen* screen = ContextMenu->screen())
+                ContextMenu->setMaximumHeight(screen->availableGeometry().height() - 1);
+        });
+    });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
             PasteAction->setEnabled(true);
@@ -135,7 +166,6 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    LoadAction,
                                                    saveAction,
                                                    Exports->copyMenu->menuAction(),
-                                                   Light->copyLightAction,
                                                    Exports->exportAction,
                                                    PasteAction,
                                                    SaveImageAction,

@@ -10,6 +10,7 @@
 #include "workflow/LightActions.h"
 #include "workflow/LightDialog.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/MaterialExportActions.h"
 #include "workflow/SceneOwner.h"
 #include "workflow/ShapeActions.h"
 #include "workflow/ViewImage.h"
@@ -112,9 +113,8 @@ TEST_F(AppLight, DirectionFromTheLeftMovesTheLitSideWhileOpenAndEscapeOrUndoPuts
 TEST_F(AppLight, MenuHoldsTheLightEntriesAndTheDesignsLightCopiesAsACommentAlone)
 {
     Start();
-    const QList<QAction*> entries = actions().ContextMenu->actions();
-    EXPECT_TRUE(entries.contains(actions().Light->lightAction));
-    EXPECT_TRUE(entries.contains(actions().Light->copyLightAction));
+    EXPECT_TRUE(actions().ContextMenu->actions().contains(actions().Light->lightAction));
+    EXPECT_TRUE(actions().Exports->copyMenu->actions().contains(actions().Light->copyLightAction));
     EXPECT_EQ(actions().Light->lightAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     actions().Light->copyLightAction->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
