@@ -5,6 +5,8 @@
 #include "tests/support/CompiledMaterialCode.h"
 #include "tests/view/TestGLView.h"
 #include "view/Frame.h"
+#include "view/Light.h"
+#include "view/ShapeMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -165,5 +167,81 @@ TEST(LightCodeGL, CopiedCodeRunAfterTheStartUpStateLightsLikeTheSameLightSetDire
         const TFrame direct = picture(view, light, [&] { setWholeLight(light); });
         EXPECT_TRUE(copied.Bytes == direct.Bytes);
         EXPECT_EQ(copied.Bytes != ownPicture.Bytes, c.visible);
+    }
+}
+
+namespace {
+
+// The program's own frame of a sphere (backdrop, camera, turn, renderer),
+// from the start-up state. With Prepare the light is not the scene's: the
+// frame is given the program's own light, and Prepare sets GL's light
+// after the start-up state, as the copied code is meant to run.
+TFrame programFrame(TTestGLView& view, const LightSettings& light, const std::function<void()>& prepare)
+{
+    static const TDropMesh drop;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    setWholeLight(LightSettings{});
+    view.Reset(Size, Size);
+    // What the frame believes the context has: the program's own light.
+    applyLight(LightSettings{});
+    Scene scene;
+    scene.shape = PreviewShape::Sphere;
+    if (prepare)
+        prepare();
+    else
+        scene.light = light;
+    TMaterial material;
+    material.Specular[0] = material.Specular[1] = material.Specular[2] = 0.8f;
+    material.Shininess = 20;
+    renderFrame(FrameInput{.scene = scene,
+                           .material = material,
+                           .rotationX = 30.0f,
+                           .rotationZ = 50.0f,
+                           .drop = drop,
+                           .mesh = shapeMesh(scene)});
+    return TFrame::ReadBack(Size, Size);
+}
+
+} // namespace
+
+// The program's own view of a sphere with a light, and the same view with
+// the program's own light after which the copied code ran: the same pixels.
+TEST(LightCodeGL, CopiedCodeGivesThePixelsOfTheProgramsOwnViewWithThatLight)
+{
+    TTestGLView view(Size, Size);
+    ASSERT_TRUE(view.IsReady());
+    const TFrame own = programFrame(view, LightSettings{}, {});
+    const LightCase cases[] = {
+        {"direction from the upper left", [](LightSettings& l) { l.position = {-1.0f, 1.0f, 1.0f, 0.0f}; }},
+        {"positional, spot and attenuation",
+         [](LightSettings& l) {
+             l.position = {1.0f, 2.0f, -4.0f, 1.0f};
+             l.spotDirection = {-0.1f, -0.3f, 1.0f};
+             l.spotCutoff = 35.0f;
+             l.spotExponent = 4.0f;
+             l.quadraticAttenuation = 0.02f;
+         }},
+        {"coloured with a local viewer",
+         [](LightSettings& l) {
+             l.diffuse = {1.0f, 0.6f, 0.2f, 1.0f};
+             l.ambient = {0.0f, 0.1f, 0.3f, 1.0f};
+             l.sceneAmbient = {0.3f, 0.3f, 0.3f, 1.0f};
+             l.localViewer = true;
+         }},
+    };
+    for (const LightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LightSettings light;
+        c.change(light);
+        QTemporaryDir dir;
+        LoadedCode code;
+        load(lightCode(light), dir, code);
+        if (!code.setLight)
+            continue;
+        const TFrame program = programFrame(view, light, {});
+        const TFrame copied = programFrame(view, light, code.setLight);
+        EXPECT_TRUE(program.Bytes == copied.Bytes);
+        EXPECT_FALSE(program.Bytes == own.Bytes);
     }
 }
