@@ -14,7 +14,9 @@
 
 #include <dlfcn.h>
 
+#include <array>
 #include <functional>
+#include <utility>
 
 // The copied light code run in a GL context: compiled by the real C compiler
 // into a shared object, loaded and called after the program's start-up
@@ -176,7 +178,8 @@ namespace {
 // from the start-up state. With Prepare the light is not the scene's: the
 // frame is given the program's own light, and Prepare sets GL's light
 // after the start-up state, as the copied code is meant to run.
-TFrame programFrame(TTestGLView& view, const LightSettings& light, const std::function<void()>& prepare)
+TFrame programFrame(TTestGLView& view, const LightSettings& light, const std::function<void()>& prepare,
+                    PreviewShape shape = PreviewShape::Sphere, float rotationX = 30.0f, float rotationZ = 50.0f)
 {
     static const TDropMesh drop;
     glMatrixMode(GL_MODELVIEW);
@@ -186,7 +189,7 @@ TFrame programFrame(TTestGLView& view, const LightSettings& light, const std::fu
     // What the frame believes the context has: the program's own light.
     applyLight(LightSettings{});
     Scene scene;
-    scene.shape = PreviewShape::Sphere;
+    scene.shape = shape;
     if (prepare)
         prepare();
     else
@@ -196,8 +199,8 @@ TFrame programFrame(TTestGLView& view, const LightSettings& light, const std::fu
     material.Shininess = 20;
     renderFrame(FrameInput{.scene = scene,
                            .material = material,
-                           .rotationX = 30.0f,
-                           .rotationZ = 50.0f,
+                           .rotationX = rotationX,
+                           .rotationZ = rotationZ,
                            .drop = drop,
                            .mesh = shapeMesh(scene)});
     return TFrame::ReadBack(Size, Size);
@@ -213,7 +216,10 @@ TEST(LightCodeGL, CopiedCodeGivesThePixelsOfTheProgramsOwnViewWithThatLight)
     ASSERT_TRUE(view.IsReady());
     const TFrame own = programFrame(view, LightSettings{}, {});
     const LightCase cases[] = {
-        {"direction from the upper left", [](LightSettings& l) { l.position = {-1.0f, 1.0f, 1.0f, 0.0f}; }},
+        {"direction from the upper left",
+         [](LightSettings& l) {
+             l.position = {-1.0f, 1.0f, 1.0f, 0.0f};
+         }},
         {"positional, spot and attenuation",
          [](LightSettings& l) {
              l.position = {1.0f, 2.0f, -4.0f, 1.0f};
@@ -244,4 +250,59 @@ TEST(LightCodeGL, CopiedCodeGivesThePixelsOfTheProgramsOwnViewWithThatLight)
         EXPECT_TRUE(program.Bytes == copied.Bytes);
         EXPECT_FALSE(program.Bytes == own.Bytes);
     }
+}
+
+// Two-sided lighting: the plane turned away, culled with one-sided
+// lighting, shows its back lit with the same material, as its front is lit
+// when it faces the viewer (the back's normal then points where the front's
+// did).
+TEST(LightFrameGL, TwoSidedLightingShowsTheBackOfThePlaneLitLikeItsFront)
+{
+    TTestGLView view(Size, Size);
+    ASSERT_TRUE(view.IsReady());
+    const LightSettings oneSided;
+    LightSettings twoSided;
+    twoSided.twoSided = true;
+    const TFrame front = programFrame(view, oneSided, {}, PreviewShape::Plane, 0.0f, 0.0f);
+    const TFrame backOneSided = programFrame(view, oneSided, {}, PreviewShape::Plane, 180.0f, 0.0f);
+    const TFrame backTwoSided = programFrame(view, twoSided, {}, PreviewShape::Plane, 180.0f, 0.0f);
+    const int c = Size / 2;
+    // The backdrop (white without a texture) where the plane is culled.
+    EXPECT_TRUE(backOneSided.IsWhite(c, c));
+    EXPECT_FALSE(front.IsWhite(c, c));
+    const TRgb a = front.At(c, c), b = backTwoSided.At(c, c);
+    EXPECT_EQ((std::array<int, 3>{a.r, a.g, a.b}), (std::array<int, 3>{b.r, b.g, b.b}));
+    // Back at one-sided lighting the plane's back is culled again.
+    EXPECT_TRUE(programFrame(view, oneSided, {}, PreviewShape::Plane, 180.0f, 0.0f).Bytes == backOneSided.Bytes);
+}
+
+// A positional light in front of the sphere, to the viewer's right:
+// attenuation darkens the lit surface the more, the farther it is from the
+// light (left of the middle against right of it).
+TEST(LightFrameGL, AttenuationDarkensTheFarSideOfAPositionalLight)
+{
+    TTestGLView view(Size, Size);
+    ASSERT_TRUE(view.IsReady());
+    LightSettings beside;
+    beside.position = {3.0f, 0.0f, -2.0f, 1.0f};
+    LightSettings attenuated = beside;
+    attenuated.quadraticAttenuation = 0.05f;
+    const TFrame plain = programFrame(view, beside, {}, PreviewShape::Sphere, 0.0f, 0.0f);
+    const TFrame dim = programFrame(view, attenuated, {}, PreviewShape::Sphere, 0.0f, 0.0f);
+    // Eye space x runs to the picture's right, as GL's x does.
+    const auto ratio = [&](double from, double to) {
+        double plainSum = 0, dimSum = 0;
+        for (int y = Size * 45 / 100; y < Size * 55 / 100; ++y)
+            for (int x = int(Size * from); x < int(Size * to); ++x) {
+                const TRgb p = plain.At(x, y), d = dim.At(x, y);
+                plainSum += p.r + p.g + p.b;
+                dimSum += d.r + d.g + d.b;
+            }
+        EXPECT_GT(plainSum, 0.0);
+        return dimSum / plainSum;
+    };
+    const double nearSide = ratio(0.56, 0.64);
+    const double farSide = ratio(0.36, 0.44);
+    EXPECT_LT(nearSide, 0.9);
+    EXPECT_LT(farSide, nearSide - 0.1);
 }
