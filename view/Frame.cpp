@@ -1,5 +1,6 @@
 #include "view/Frame.h"
 
+#include "view/Backdrop.h"
 #include "view/GLView.h"
 #include "view/Light.h"
 #include "view/MeshBuffers.h"
@@ -74,7 +75,10 @@ void renderFrame(const FrameInput& Frame)
         applyLight(scene.light);
     gluLookAt(0.0, 0.0, -8.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
-    drawBackdrop(Frame.backgroundTexture);
+    if (scene.backdrop.kind == BackdropKind::Picture)
+        drawBackdrop(Frame.backgroundTexture);
+    else
+        drawOtherBackdrop(scene.backdrop);
 
     // The light was placed in eye space, so these turn the bodies and not
     // the light, unless it is a lamp fixed to the bodies.

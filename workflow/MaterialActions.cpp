@@ -27,6 +27,7 @@
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "view/GLView.h"
+#include "workflow/BackdropActions.h"
 #include "workflow/ClipboardReader.h"
 #include "workflow/FileLoading.h"
 #include "workflow/LightActions.h"
@@ -93,6 +94,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     Shapes = new ShapeActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     Light = new LightActions(
         FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
+    Backdrops = new BackdropActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     // Beside the material's code, below its formats: the menu itself stays
     // short enough for a small screen.
     Exports->copyMenu->addSeparator();
@@ -171,6 +173,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    SaveImageAction,
                                                    Shapes->shapeMenu->menuAction(),
                                                    Light->lightAction,
+                                                   Backdrops->backdropMenu->menuAction(),
                                                    nullptr,
                                                    UndoAction,
                                                    RedoAction};

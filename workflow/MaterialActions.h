@@ -24,6 +24,7 @@ class TSaveDialog;
 class MaterialFileLoading;
 class ShapeActions;
 class LightActions;
+class BackdropActions;
 
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
@@ -57,6 +58,8 @@ public:
     ShapeActions* Shapes = nullptr;
     // "Light and scene..." (Ctrl+L) and "Copy light as OpenGL code".
     LightActions* Light = nullptr;
+    // "Backdrop": what is drawn behind the bodies.
+    BackdropActions* Backdrops = nullptr;
 
     // Starts loading the file at Path (any name: its content decides). It is
     // read on a worker thread while the window runs on; once it has been read

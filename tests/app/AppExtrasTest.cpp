@@ -97,11 +97,11 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     QStringList entries;
     for (QAction* a : actions().ContextMenu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
-    EXPECT_EQ(entries,
-              QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
-                           "Save material parameters to file...|Ctrl+S", "Copy material as|",
-                           "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V", "Save view as image...|",
-                           "Preview shape|", "Light and scene...|Ctrl+L", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
+    EXPECT_EQ(entries, QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
+                                    "Save material parameters to file...|Ctrl+S", "Copy material as|",
+                                    "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V",
+                                    "Save view as image...|", "Preview shape|", "Light and scene...|Ctrl+L",
+                                    "Backdrop|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
     // The OpenGL code is the first of the copy formats, with its Ctrl+C; the
     // light's code comes after them.
     QStringList copies;
