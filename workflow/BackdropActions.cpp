@@ -80,8 +80,6 @@ BackdropActions::BackdropActions(const MaterialWindow& Window, QMenu* Menu, Runn
                 BackdropActions* actions;
                 ~Ended() { emit actions->imageReadEnded(); }
             } ended{this};
-            if (FReading.isCanceled())
-                return;
             BmpTexels texels;
             try {
                 texels = FReading.result();
@@ -142,8 +140,9 @@ void BackdropActions::imageFileClick()
 
 void BackdropActions::loadImage(const QString& Path)
 {
-    if (FReading.isRunning())
-        FReading.cancel();
+    // A read replaced is not waited for: the watcher follows the new one
+    // alone (a read that failed reports itself as cancelled, so that cannot
+    // tell the two apart).
     FReadingPath = Path;
     FReading.setFuture(QtConcurrent::run(&imagePool(), [Path] { return readImageTexels(Path); }));
 }
