@@ -1,6 +1,7 @@
 #include "view/Frame.h"
 
 #include "view/Backdrop.h"
+#include "view/CompareFrame.h"
 #include "view/GLView.h"
 #include "view/Light.h"
 #include "view/MeshBuffers.h"
@@ -61,6 +62,10 @@ void drawBackdrop(GLuint BackgroundTexture)
 
 void renderFrame(const FrameInput& Frame)
 {
+    if (Frame.scene.compare.active && Frame.scene.compare.split) {
+        renderSplitFrame(Frame);
+        return;
+    }
     const Scene& scene = Frame.scene;
     // Stencil and accumulation are not part of the view; clearing them too
     // costs nothing and keeps the frame independent of what the view has.

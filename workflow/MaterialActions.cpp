@@ -29,6 +29,7 @@
 #include "view/GLView.h"
 #include "workflow/BackdropActions.h"
 #include "workflow/ClipboardReader.h"
+#include "workflow/CompareActions.h"
 #include "workflow/FileLoading.h"
 #include "workflow/LightActions.h"
 #include "workflow/MaterialChoiceDialog.h"
@@ -36,6 +37,7 @@
 #include "workflow/MaterialUndo.h"
 #include "workflow/MaterialValuesDialog.h"
 #include "workflow/MouseTurning.h"
+#include "workflow/SceneOwner.h"
 #include "workflow/ShapeActions.h"
 #include "workflow/ViewImage.h"
 
@@ -95,6 +97,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     Light = new LightActions(
         FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
     Backdrops = new BackdropActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    Compare = new CompareActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     // Beside the material's code, below its formats: the menu itself stays
     // short enough for a small screen.
     Exports->copyMenu->addSeparator();
@@ -174,6 +177,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    Shapes->shapeMenu->menuAction(),
                                                    Light->lightAction,
                                                    Backdrops->backdropMenu->menuAction(),
+                                                   Compare->compareMenu->menuAction(),
                                                    nullptr,
                                                    UndoAction,
                                                    RedoAction};
@@ -428,6 +432,8 @@ void MaterialActions::openValues(int selected)
         return;
     valuesDialog = new MaterialValuesDialog(FWindow, *Undo);
     valuesDialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (FWindow.scene->scene().compare.active)
+        valuesDialog->setAccessibleDescription(QString::fromLatin1(EditsMaterialAText));
     // Keys let go while the dialog had the keyboard come up now.
     connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { releaseKeys(); }); });
     valuesDialog->fitToScreen();

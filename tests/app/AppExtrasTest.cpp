@@ -101,7 +101,7 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
                                     "Save material parameters to file...|Ctrl+S", "Copy material as|",
                                     "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V",
                                     "Save view as image...|", "Preview shape|", "Light and scene...|Ctrl+L",
-                                    "Backdrop|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
+                                    "Backdrop|", "Compare|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
     // The OpenGL code is the first of the copy formats, with its Ctrl+C; the
     // light's code comes after them.
     QStringList copies;
