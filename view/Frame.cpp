@@ -1,7 +1,7 @@
 #include "view/Frame.h"
 
+#include "material/SliderState.h"
 #include "view/Backdrop.h"
-#include "view/CompareFrame.h"
 #include "view/GLView.h"
 #include "view/Light.h"
 #include "view/MeshBuffers.h"
@@ -56,6 +56,51 @@ void drawBackdrop(GLuint BackgroundTexture)
     glEnd();
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_LIGHTING);
+}
+
+} // namespace
+
+namespace {
+
+// The split view of a comparison: the frame of material A (the frame's
+// material) in the view's left half and that of B (the scene's
+// compare.materialB) in its right half, each drawn whole with the same
+// projection, shape, light and turn, and kept to its half by the scissor,
+// so each half is exactly that part of a full picture of its material. A
+// white divider two device pixels wide goes between them.
+void renderSplitFrame(const FrameInput& Frame)
+{
+    constexpr GLsizei DividerWidth = 2;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint x = viewport[0], y = viewport[1];
+    const GLsizei width = viewport[2], height = viewport[3];
+    const GLsizei left = width / 2;
+
+    // Each half is a whole frame of one material; the scene given to it is
+    // not split, so it draws as one.
+    Scene half = Frame.scene;
+    half.compare.split = false;
+    const TMaterial materialB = stateMaterial(Frame.scene.compare.materialB);
+    const auto drawHalf = [&](const TMaterial& Material, GLint From, GLsizei Width) {
+        glScissor(From, y, Width, height);
+        renderFrame(FrameInput{.scene = half,
+                               .material = Material,
+                               .rotationX = Frame.rotationX,
+                               .rotationZ = Frame.rotationZ,
+                               .backgroundTexture = Frame.backgroundTexture,
+                               .drop = Frame.drop,
+                               .mesh = Frame.mesh,
+                               .renderer = Frame.renderer});
+    };
+    glEnable(GL_SCISSOR_TEST);
+    drawHalf(Frame.material, x, left);
+    drawHalf(materialB, x + left, width - left);
+    glScissor(x + left - DividerWidth / 2, y, DividerWidth, height);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f); // the fixed state's
+    glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
