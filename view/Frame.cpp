@@ -1,5 +1,7 @@
 #include "view/Frame.h"
 
+#include "material/SliderState.h"
+#include "view/Backdrop.h"
 #include "view/GLView.h"
 #include "view/Light.h"
 #include "view/MeshBuffers.h"
@@ -58,8 +60,57 @@ void drawBackdrop(GLuint BackgroundTexture)
 
 } // namespace
 
+namespace {
+
+// The split view of a comparison: the frame of material A (the frame's
+// material) in the view's left half and that of B (the scene's
+// compare.materialB) in its right half, each drawn whole with the same
+// projection, shape, light and turn, and kept to its half by the scissor,
+// so each half is exactly that part of a full picture of its material. A
+// white divider two device pixels wide goes between them.
+void renderSplitFrame(const FrameInput& Frame)
+{
+    constexpr GLsizei DividerWidth = 2;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint x = viewport[0], y = viewport[1];
+    const GLsizei width = viewport[2], height = viewport[3];
+    const GLsizei left = width / 2;
+
+    // Each half is a whole frame of one material; the scene given to it is
+    // not split, so it draws as one.
+    Scene half = Frame.scene;
+    half.compare.split = false;
+    const TMaterial materialB = stateMaterial(Frame.scene.compare.materialB);
+    const auto drawHalf = [&](const TMaterial& Material, GLint From, GLsizei Width) {
+        glScissor(From, y, Width, height);
+        renderFrame(FrameInput{.scene = half,
+                               .material = Material,
+                               .rotationX = Frame.rotationX,
+                               .rotationZ = Frame.rotationZ,
+                               .backgroundTexture = Frame.backgroundTexture,
+                               .drop = Frame.drop,
+                               .mesh = Frame.mesh,
+                               .renderer = Frame.renderer});
+    };
+    glEnable(GL_SCISSOR_TEST);
+    drawHalf(Frame.material, x, left);
+    drawHalf(materialB, x + left, width - left);
+    glScissor(x + left - DividerWidth / 2, y, DividerWidth, height);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f); // the fixed state's
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
 void renderFrame(const FrameInput& Frame)
 {
+    if (Frame.scene.compare.active && Frame.scene.compare.split) {
+        renderSplitFrame(Frame);
+        return;
+    }
     const Scene& scene = Frame.scene;
     // Stencil and accumulation are not part of the view; clearing them too
     // costs nothing and keeps the frame independent of what the view has.
@@ -74,7 +125,10 @@ void renderFrame(const FrameInput& Frame)
         applyLight(scene.light);
     gluLookAt(0.0, 0.0, -8.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
-    drawBackdrop(Frame.backgroundTexture);
+    if (scene.backdrop.kind == BackdropKind::Picture)
+        drawBackdrop(Frame.backgroundTexture);
+    else
+        drawOtherBackdrop(scene.backdrop);
 
     // The light was placed in eye space, so these turn the bodies and not
     // the light, unless it is a lamp fixed to the bodies.
