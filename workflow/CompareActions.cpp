@@ -39,11 +39,9 @@ void CompareActions::keepAsB()
 void CompareActions::setSplit(bool On)
 {
     Scene next = FWindow.scene->scene();
-    // Split before anything is kept keeps the current material as B first.
-    if (On && !next.compare.active) {
-        next.compare.active = true;
-        next.compare.materialB = next.sliders;
-    }
+    // There is nothing to split without a B (the entry is off then too).
+    if (!next.compare.active)
+        return;
     next.compare.split = On;
     FWindow.scene->change(next, QStringLiteral("split view"));
     follow();
@@ -62,6 +60,8 @@ void CompareActions::swap()
 void CompareActions::end()
 {
     Scene next = FWindow.scene->scene();
+    if (!next.compare.active)
+        return;
     next.compare = Comparison{};
     FWindow.scene->change(next, QStringLiteral("end compare"));
     follow();
@@ -70,7 +70,10 @@ void CompareActions::end()
 void CompareActions::follow()
 {
     const Comparison& compare = FWindow.scene->scene().compare;
+    // Keep is always there (again, it keeps the current material as the new
+    // B); the rest need a B.
     splitAction->setChecked(compare.active && compare.split);
+    splitAction->setEnabled(compare.active);
     swapAction->setEnabled(compare.active);
     endAction->setEnabled(compare.active);
     if (compare.active != FDescribed) {

@@ -15,8 +15,9 @@ class QMenu;
 // keeps the current material as B (the sliders go on editing A); Split view
 // shows A in the view's left half and B in its right; Swap A and B puts B
 // on the sliders; End compare forgets B. Each is one step of the scene's
-// history. Save, copy and export always take A. While comparing the
-// sliders' accessible descriptions say they edit A.
+// history. Split view, Swap and End are enabled only while a B is kept.
+// Save, copy and export always take A. While a B is kept the sliders' and
+// the values dialog's accessible descriptions say they edit A.
 class CompareActions : public QObject {
     Q_OBJECT
 public:

@@ -72,6 +72,10 @@ std::string describe(const GLCall& Call)
 
 FORWARD(glClear, (GLbitfield m), (m), {double(m)})
 FORWARD(glLoadIdentity, (), (), {})
+FORWARD(glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h),
+        (std::vector<double>{double(x), double(y), double(w), double(h)}))
+FORWARD(glScissor, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h),
+        (std::vector<double>{double(x), double(y), double(w), double(h)}))
 FORWARD(glEnable, (GLenum c), (c), {double(c)})
 FORWARD(glDisable, (GLenum c), (c), {double(c)})
 FORWARD(glBindTexture, (GLenum t, GLuint n), (t, n), (std::vector<double>{double(t), double(n)}))

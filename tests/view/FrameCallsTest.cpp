@@ -1,5 +1,6 @@
 #include "mesh/MeshFit.h"
 #include "mesh/Shapes.h"
+#include "material/SliderState.h"
 #include "tests/support/GLCallRecorder.h"
 #include "tests/view/TestGLView.h"
 #include "view/DropMesh.h"
@@ -240,5 +241,41 @@ TEST_F(FrameCalls, AChangedLightIsSetOnceWhereTheFrameStarts)
     got = Record(Scene());
     EXPECT_EQ(got, wanted) << firstDifference(got, wanted);
     got = Record(Scene());
+    EXPECT_EQ(got, design) << firstDifference(got, design);
+}
+
+// A kept material B changes no call of the frame until the view is split;
+// split, the frame is the design's whole frame twice, A's then B's, with
+// the same viewport and projection (neither is set), each kept to its half
+// by the scissor, and the divider cleared between them.
+TEST_F(FrameCalls, TheSplitViewIsTwoWholeFramesEachUnderItsScissor)
+{
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    ASSERT_EQ(viewport[2], 320);
+    Material.Emission[1] = 1.0f;
+    Scene kept;
+    kept.compare.active = true;
+    MaterialNumbers red;
+    red.colours = {0, 0, 0, 255, 200, 200, 200, 255, 0, 0, 0, 255, 255, 0, 0, 255};
+    kept.compare.materialB = stateWithNumbers(SliderState{}, red);
+    const TMaterial materialB = stateMaterial(kept.compare.materialB);
+    ASSERT_EQ(materialB.Emission[0], 1.0f);
+    const Calls design = designFrame(Material, 12.5f, -40.0f, 7, Drop);
+    Calls got = Record(kept);
+    EXPECT_EQ(got, design) << firstDifference(got, design);
+
+    Scene split = kept;
+    split.compare.split = true;
+    Calls wanted = {call("glEnable", {GL_SCISSOR_TEST}), call("glScissor", {0, 0, 160, 240})};
+    append(wanted, design);
+    wanted.push_back(call("glScissor", {160, 0, 160, 240}));
+    append(wanted, designFrame(materialB, 12.5f, -40.0f, 7, Drop));
+    append(wanted, {call("glScissor", {159, 0, 2, 240}), call("glClear", {GL_COLOR_BUFFER_BIT}),
+                    call("glDisable", {GL_SCISSOR_TEST})});
+    got = Record(split);
+    EXPECT_EQ(got, wanted) << firstDifference(got, wanted);
+    // And back to one view, the design's frame.
+    got = Record(kept);
     EXPECT_EQ(got, design) << firstDifference(got, design);
 }
