@@ -1,6 +1,6 @@
+#include "material/SliderState.h"
 #include "mesh/MeshFit.h"
 #include "mesh/Shapes.h"
-#include "material/SliderState.h"
 #include "tests/support/GLCallRecorder.h"
 #include "tests/view/TestGLView.h"
 #include "view/DropMesh.h"
