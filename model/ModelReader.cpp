@@ -257,5 +257,8 @@ QString modelReaderProgram()
     const QByteArray other = qgetenv("MS_MODEL_READER");
     if (!other.isEmpty())
         return QFile::decodeName(other);
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ModelReaderName));
+    // Worked out once: the program's folder does not change while it runs.
+    static const QString beside =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ModelReaderName));
+    return beside;
 }
