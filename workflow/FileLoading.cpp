@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "controls/Dispatch.h"
 #include "files/RegularFile.h"
 #include "material/MaterialReader.h"
 
@@ -69,7 +70,7 @@ MaterialFileLoading::MaterialFileLoading(QWidget* window, Finished finished)
     // A coarse timer may fire up to 5 % early.
     progressTimer.setTimerType(Qt::PreciseTimer);
     progressTimer.setInterval(ProgressDelay);
-    connect(&progressTimer, &QTimer::timeout, this, &MaterialFileLoading::showProgress);
+    connect(&progressTimer, &QTimer::timeout, this, [this] { Dispatch([this] { showProgress(); }); });
 }
 
 MaterialFileLoading::~MaterialFileLoading()
@@ -96,7 +97,7 @@ void MaterialFileLoading::start(const QString& readPath, LoadKind kind)
         });
     watcher = new QFutureWatcher<LoadedFile>(this);
     auto* current = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, current] { done(current); });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, current] { Dispatch([&] { done(current); }); });
     watcher->setFuture(future);
     progressTimer.start();
 }
@@ -154,7 +155,7 @@ void MaterialFileLoading::showProgress()
     progress->setAttribute(Qt::WA_ShowWithoutActivating);
     progressHadKeyboard = false;
     progress->installEventFilter(this);
-    connect(progress, &QProgressDialog::canceled, this, &MaterialFileLoading::cancel);
+    connect(progress, &QProgressDialog::canceled, this, [this] { Dispatch([this] { cancel(); }); });
     progress->show();
 }
 

@@ -373,7 +373,7 @@ void MaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
     QTimer::singleShot(0, this, [this, action] {
         if (FWindow.widget->isActiveWindow() && !QApplication::activeModalWidget() &&
             !QApplication::activePopupWidget())
-            action();
+            run(action);
     });
 }
 
