@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QOpenGLContext>
+#include <QProgressDialog>
 #include <QUndoStack>
 #include <QUrl>
 
@@ -122,6 +123,16 @@ struct AppShapes : AppFixture {
         ASSERT_EQ(owner().scene().shape, Shape);
     }
 
+    // The drops again: the picture and the calls of the first drops frame.
+    void ExpectDropsAsAtFirst(const char* After)
+    {
+        Choose(PreviewShape::Drops);
+        EXPECT_TRUE(Frame() == firstDrops) << "the drops' picture changed after the " << After;
+        EXPECT_TRUE(FrameCalls() == firstDropsCalls) << "the drops' calls changed after the " << After;
+    }
+    Outline firstDrops;
+    std::vector<GLCall> firstDropsCalls;
+
     void WaitForLoad()
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().FileLoading->isRunning(); }, 30000))
@@ -159,15 +170,15 @@ std::function<std::optional<bool>(double, double)> square(double Half)
 // On a black backdrop with a white emission-only material: the sphere a
 // disc, the torus a ring with its hole towards the viewer, the cube and the
 // plane squares facing the viewer, the teapot something within the view;
-// the drops again give the first picture pixel for pixel, and the frame's
-// calls are the same again.
+// after each, the drops give the first picture pixel for pixel, and the
+// frame's calls are the same again.
 TEST_F(AppShapes, EachShapeShowsItsOutlineAndDropsComeBackExactly)
 {
     StartOnBlack();
-    const Outline drops = Frame();
-    const std::vector<GLCall> dropsCalls = FrameCalls();
-    ASSERT_GT(drops.whiteCount(), 1000);
-    const double f = Focal(drops);
+    firstDrops = Frame();
+    firstDropsCalls = FrameCalls();
+    ASSERT_GT(firstDrops.whiteCount(), 1000);
+    const double f = Focal(firstDrops);
     // Every shape is fitted into a sphere of radius 2.75 about the origin,
     // 8 units from the eye.
     const double fit = 2.75;
@@ -183,6 +194,7 @@ TEST_F(AppShapes, EachShapeShowsItsOutlineAndDropsComeBackExactly)
     }),
               0)
         << "not a disc of radius " << discRadius;
+    ExpectDropsAsAtFirst("sphere");
 
     Choose(PreviewShape::Torus);
     const Outline torus = Frame();
@@ -198,17 +210,20 @@ TEST_F(AppShapes, EachShapeShowsItsOutlineAndDropsComeBackExactly)
     }),
               0)
         << "not a ring with its hole towards the viewer";
+    ExpectDropsAsAtFirst("torus");
 
     Choose(PreviewShape::Cube);
     const Outline cube = Frame();
     // Side 2 scaled by 2.75 / sqrt(3); the near face hides the far one.
     const double cubeHalf = fit / std::sqrt(3.0);
     EXPECT_EQ(cube.wrong(square(f * cubeHalf / (8 - cubeHalf))), 0) << "not the cube's near face";
+    ExpectDropsAsAtFirst("cube");
 
     Choose(PreviewShape::Plane);
     const Outline plane = Frame();
     const double planeHalf = fit / std::sqrt(2.0);
     EXPECT_EQ(plane.wrong(square(f * planeHalf / 8)), 0) << "not the plane's square";
+    ExpectDropsAsAtFirst("plane");
 
     Choose(PreviewShape::Teapot);
     const Outline teapot = Frame();
@@ -220,11 +235,7 @@ TEST_F(AppShapes, EachShapeShowsItsOutlineAndDropsComeBackExactly)
     }),
               0)
         << "outside the fitted sphere";
-
-    Choose(PreviewShape::Drops);
-    EXPECT_TRUE(Frame() == drops) << "the drops' picture changed";
-    const std::vector<GLCall> again = FrameCalls();
-    EXPECT_TRUE(again == dropsCalls) << "the drops' calls changed";
+    ExpectDropsAsAtFirst("teapot");
 }
 
 // Turning applies to every shape, and a change of shape keeps the angles;
@@ -386,4 +397,38 @@ TEST_F(AppShapes, ARefusedModelKeepsTheShapeAndTheWindow)
     const unsigned long long frames = glFramesPresented();
     EXPECT_TRUE(QTest::qWaitFor([&] { return glFramesPresented() > frames + 3; }, 5000));
     Choose(PreviewShape::Sphere);
+}
+
+// A model whose reader hangs: the view keeps drawing, "Load model" shows its
+// progress after a second, and Cancel ends the read with nothing applied and
+// no error box.
+TEST_F(AppShapes, AHangingModelReadIsCancelledFromItsProgressDialog)
+{
+    Start();
+    Choose(PreviewShape::Cube);
+    const int steps = actions().Undo->stack()->count();
+    const QString hanging = folder.filePath("Hanging.obj");
+    WriteFile(hanging, "hang\n");
+    const QByteArray reader = qgetenv("MS_MODEL_READER");
+    qputenv("MS_MODEL_READER", QByteArray(MODEL_READER_DOUBLE));
+    Dispatch([&] { actions().FileLoading->start(hanging, LoadKind::Model); });
+    const unsigned long long frames = glFramesPresented();
+    QProgressDialog* progress = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            progress = actions().FileLoading->progressDialog();
+            return progress && progress->isVisible();
+        },
+        5000));
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("Load model"));
+    EXPECT_GT(glFramesPresented(), frames + 10) << "the view stopped while the model was read";
+    QAbstractButton* cancel = progress->findChild<QAbstractButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(actions().FileLoading->isRunning());
+    qputenv("MS_MODEL_READER", reader);
+    QTest::qWait(200);
+    EXPECT_EQ(watcher->Texts, QStringList());
+    EXPECT_EQ(owner().scene().shape, PreviewShape::Cube);
+    EXPECT_EQ(actions().Undo->stack()->count(), steps);
 }
