@@ -164,6 +164,15 @@ bool toUnit(const Vector& v, Mesh::Point& out)
     return true;
 }
 
+// Room for Extra more, growing by at least half, so that many instances
+// still cost linear time.
+template <typename Vector>
+void makeRoom(Vector& values, std::size_t extra)
+{
+    if (values.capacity() < values.size() + extra)
+        values.reserve(std::max(values.size() + extra, values.capacity() + values.capacity() / 2));
+}
+
 void appendInstance(Mesh& out, const Instance& instance, std::vector<std::uint32_t>& remap,
                     std::vector<bool>& needsNormal)
 {
@@ -176,6 +185,10 @@ void appendInstance(Mesh& out, const Instance& instance, std::vector<std::uint32
 
     constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
     remap.assign(mesh.mNumVertices, Unused);
+    makeRoom(out.positions, mesh.mNumVertices);
+    makeRoom(out.normals, mesh.mNumVertices);
+    makeRoom(needsNormal, mesh.mNumVertices);
+    makeRoom(out.triangles, 3ull * mesh.mNumFaces);
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
         const aiFace& face = mesh.mFaces[f];
         if (face.mNumIndices != 3)
@@ -236,6 +249,48 @@ void repairNormals(Mesh& mesh, const std::vector<bool>& needsNormal)
     }
 }
 
+// Shares vertices whose position and normal are the same bits, through a
+// table of open addressing: 4 bytes a slot, at least two slots a vertex.
+void joinIdenticalVertices(Mesh& mesh)
+{
+    const std::size_t count = mesh.positions.size();
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    constexpr std::uint32_t Empty = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> slots(capacity, Empty);
+    std::vector<std::uint32_t> remap(count);
+    const auto same = [&](std::size_t a, std::size_t b) {
+        return std::memcmp(mesh.positions[a].data(), mesh.positions[b].data(), sizeof(Mesh::Point)) == 0 &&
+               std::memcmp(mesh.normals[a].data(), mesh.normals[b].data(), sizeof(Mesh::Point)) == 0;
+    };
+    std::size_t kept = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+        std::uint32_t words[6];
+        std::memcpy(words, mesh.positions[v].data(), sizeof(Mesh::Point));
+        std::memcpy(words + 3, mesh.normals[v].data(), sizeof(Mesh::Point));
+        std::uint64_t hash = 0x9e3779b97f4a7c15ull;
+        for (const std::uint32_t w : words)
+            hash = (hash ^ w) * 0xff51afd7ed558ccdull;
+        std::size_t slot = std::size_t(hash ^ (hash >> 29)) & (capacity - 1);
+        while (slots[slot] != Empty && !same(slots[slot], v))
+            slot = (slot + 1) & (capacity - 1);
+        if (slots[slot] == Empty) {
+            // Kept vertices move to the front, never past the one read.
+            mesh.positions[kept] = mesh.positions[v];
+            mesh.normals[kept] = mesh.normals[v];
+            slots[slot] = std::uint32_t(kept++);
+        }
+        remap[v] = slots[slot];
+    }
+    mesh.positions.resize(kept);
+    mesh.normals.resize(kept);
+    mesh.positions.shrink_to_fit();
+    mesh.normals.shrink_to_fit();
+    for (std::uint32_t& index : mesh.triangles)
+        index = remap[index];
+}
+
 std::string assimpCause(const char* message)
 {
     const std::string text = message != nullptr && *message != 0 ? message : "no reason given";
@@ -288,5 +343,6 @@ Mesh importModel(const std::string& path)
     if (mesh.triangles.empty())
         throw ModelRefusal(NoTrianglesText);
     repairNormals(mesh, needsNormal);
+    joinIdenticalVertices(mesh);
     return mesh;
 }

@@ -194,13 +194,17 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(left, PollInterval));
         if (::poll(&ready, 1, int(wait.count())) <= 0)
             continue;
-        // Read what is there, never more than the header allows.
+        // Read what is there, straight into the answer, never more than one
+        // byte past what the header announces.
         for (;;) {
-            char chunk[1 << 16];
-            std::size_t want = sizeof chunk;
+            std::size_t want = std::size_t(1) << 16;
             if (expected)
-                want = std::size_t(std::min<std::uint64_t>(want, *expected + 1 - received.size()));
-            const ssize_t n = ::read(answerRead.fd, chunk, want);
+                want = std::size_t(
+                    std::max<std::uint64_t>(std::min<std::uint64_t>(want, *expected + 1 - received.size()), 1));
+            const std::size_t had = received.size();
+            received.resize(had + want);
+            const ssize_t n = ::read(answerRead.fd, received.data() + had, want);
+            received.resize(had + std::size_t(std::max<ssize_t>(n, 0)));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -209,7 +213,6 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
                 ended = true;
                 break;
             }
-            received.append(chunk, std::size_t(n));
             std::string fault;
             if (!expected) {
                 expected = answerLength(received, fault);
