@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +32,28 @@ constexpr bool LimitAddressSpace = false;
 constexpr bool LimitAddressSpace = true;
 #endif
 
+// The child's environment: the program's own, and in a sanitizer build
+// AddressSanitizer's own bounds in place of the address space limit (a
+// single allocation, and the resident memory), without which a file that
+// claims a billion faces would take the machine's memory.
+std::vector<QByteArray> childEnvironment()
+{
+    std::vector<QByteArray> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (LimitAddressSpace || std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*entry);
+    }
+    if (!LimitAddressSpace) {
+        const QByteArray megabytes = QByteArray::number(qulonglong(ReaderMemoryLimit >> 20));
+        QByteArray options = qgetenv("ASAN_OPTIONS");
+        if (!options.isEmpty())
+            options += ':';
+        environment.push_back("ASAN_OPTIONS=" + options + "max_allocation_size_mb=" + megabytes +
+                              ":hard_rss_limit_mb=" + megabytes);
+    }
+    return environment;
+}
+
 // Descriptors closed on every path out.
 struct Fd {
     int fd = -1;
@@ -48,7 +71,8 @@ struct Fd {
 
 // Only async-signal-safe calls between fork and exec: the parent is a
 // threaded Qt program. Failures are sent back as an errno on ExecError.
-[[noreturn]] void startChild(const char* program, char* const argv[], int answerFd, int nullFd, int execError)
+[[noreturn]] void startChild(const char* program, char* const argv[], char* const envp[], int answerFd, int nullFd,
+                             int execError)
 {
     // Above the standard three first, so that no dup2 below lands on one
     // still needed (a program started with a standard descriptor closed).
@@ -95,7 +119,7 @@ struct Fd {
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &byDefault, nullptr);
 
-    ::execv(program, argv);
+    ::execve(program, argv, envp);
     die();
     ::_exit(127);
 }
@@ -137,6 +161,11 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
     QByteArray pathBytes = QFile::encodeName(path);
     QByteArray nameBytes(ModelReaderName);
     char* const argv[] = {nameBytes.data(), pathBytes.data(), nullptr};
+    std::vector<QByteArray> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     Fd answerRead, answerWrite, errorRead, errorWrite, nullFd;
     int answer[2], execError[2];
@@ -156,7 +185,7 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
     if (pid < 0)
         return fail(QStringLiteral("the reader cannot be started: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     if (pid == 0)
-        startChild(programBytes.constData(), argv, answerWrite.fd, nullFd.fd, errorWrite.fd);
+        startChild(programBytes.constData(), argv, envp.data(), answerWrite.fd, nullFd.fd, errorWrite.fd);
 
     // Also here, so that a kill of the group never comes before the child's
     // own setpgid.

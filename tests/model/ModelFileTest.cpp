@@ -85,6 +85,13 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
         {"tetra.gltf", [] { return tetraGltf(); }, 4},
         {"tetra.glb", tetraGlb, 4},
         {"cube.off", cubeOff, 12},
+        {"tetra.3ds", tetra3ds, 4},
+        // Two nodes of one geometry, far apart.
+        {"pair.dae",
+         [] {
+             return tetraCollada({{-5, 0, 0}, {5, 0, 0}});
+         },
+         8, false},
         // A mirroring node: still wound counter-clockwise seen from outside.
         {"mirrored.gltf", [] { return tetraGltf(R"([{"mesh":0,"scale":[-1,1,1]}])"); }, 4},
         // Two nodes of one mesh, far apart: both placed by their transforms.
@@ -126,7 +133,7 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
                 for (int i = 0; i < 3; ++i)
                     EXPECT_NEAR(std::abs(n[i]), 1 / std::sqrt(3.0f), 1e-4f);
         }
-        if (std::string(c.file) == "pair.gltf") {
+        if (std::string(c.file).starts_with("pair.")) {
             float width = 0, height = 0;
             for (const auto& p : mesh.positions) {
                 width = std::max(width, std::abs(p[0]));
@@ -166,8 +173,8 @@ TEST_F(ModelFileTest, HostileAndBrokenFilesAreRefusedWithTheirCause)
                                "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
          },
 #ifdef MS_SANITIZED_BUILD
-         // No address space limit there: the parser finds the end first.
-         "", true},
+         // AddressSanitizer's limit ends the reader there.
+         "the reader ended with status 1"},
 #else
          "it needs more memory than the reader may use"},
 #endif

@@ -230,4 +230,70 @@ inline QByteArray tetraGlb()
     return glb;
 }
 
+// Collada: the tetrahedron as one geometry, placed by one node for each of
+// Translations.
+inline QByteArray tetraCollada(const std::vector<Vec>& translations)
+{
+    QByteArray points, corners, nodes;
+    for (const Vec& p : TetraPoints)
+        points += number(p[0]) + " " + number(p[1]) + " " + number(p[2]) + " ";
+    for (const auto& f : tetraFaces())
+        corners += QByteArray::number(f[0]) + " " + QByteArray::number(f[1]) + " " + QByteArray::number(f[2]) + " ";
+    for (std::size_t i = 0; i < translations.size(); ++i) {
+        const Vec& t = translations[i];
+        nodes += "<node id=\"n" + QByteArray::number(qulonglong(i)) + "\"><translate>" + number(t[0]) + " " +
+                 number(t[1]) + " " + number(t[2]) + "</translate><instance_geometry url=\"#tetra\"/></node>\n";
+    }
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+<library_geometries><geometry id="tetra" name="tetra"><mesh>
+<source id="tetra-positions"><float_array id="tetra-positions-array" count="12">)" +
+           points + R"(</float_array>
+<technique_common><accessor source="#tetra-positions-array" count="4" stride="3">
+<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+</accessor></technique_common></source>
+<vertices id="tetra-vertices"><input semantic="POSITION" source="#tetra-positions"/></vertices>
+<triangles count="4"><input semantic="VERTEX" source="#tetra-vertices" offset="0"/><p>)" +
+           corners + R"(</p></triangles>
+</mesh></geometry></library_geometries>
+<library_visual_scenes><visual_scene id="scene" name="scene">
+)" + nodes +
+           R"(</visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+// A 3DS chunk: its id, its length with the six bytes of this header, then
+// its data and chunks.
+inline QByteArray chunk3ds(std::uint16_t id, const QByteArray& body)
+{
+    QByteArray bytes;
+    append(bytes, id);
+    append(bytes, std::uint32_t(6 + body.size()));
+    return bytes + body;
+}
+
+inline QByteArray tetra3ds()
+{
+    QByteArray points;
+    append(points, std::uint16_t(TetraPoints.size()));
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            append(points, c);
+    QByteArray faces;
+    append(faces, std::uint16_t(4));
+    for (const auto& f : tetraFaces()) {
+        for (const int i : f)
+            append(faces, std::uint16_t(i));
+        append(faces, std::uint16_t(0));
+    }
+    QByteArray version;
+    append(version, std::uint32_t(3));
+    const QByteArray mesh = chunk3ds(0x4100, chunk3ds(0x4110, points) + chunk3ds(0x4120, faces));
+    const QByteArray object = chunk3ds(0x4000, QByteArray("tetra", 6) + mesh);
+    return chunk3ds(0x4d4d, chunk3ds(0x0002, version) + chunk3ds(0x3d3d, object));
+}
+
 } // namespace model_files
