@@ -92,6 +92,8 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
              return tetraCollada({{-5, 0, 0}, {5, 0, 0}});
          },
          8, false},
+        // Far from the origin: centred all the same.
+        {"moved.gltf", [] { return tetraGltf(R"([{"mesh":0,"translation":[3,-4,50]}])"); }, 4},
         // A mirroring node: still wound counter-clockwise seen from outside.
         {"mirrored.gltf", [] { return tetraGltf(R"([{"mesh":0,"scale":[-1,1,1]}])"); }, 4},
         // Two nodes of one mesh, far apart: both placed by their transforms.
