@@ -4,6 +4,7 @@
 #include "model/ModelFile.h"
 
 #include "ModelFiles.h"
+#include "mesh/MeshFit.h"
 #include "model/ModelAnswer.h"
 #include "tests/support/QtPrinters.h"
 
@@ -70,7 +71,7 @@ void expectFitted(const Mesh& mesh)
         EXPECT_NEAR((low[i] + high[i]) / 2, 0.0f, 1e-5f) << "axis " << i;
     for (const auto& p : mesh.positions)
         radius = std::max(radius, std::sqrt(dot(toVec(p), toVec(p))));
-    EXPECT_NEAR(radius, 2.75f, 1e-4f);
+    EXPECT_NEAR(radius, DropsFitRadius, 1e-4f);
 }
 
 TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
