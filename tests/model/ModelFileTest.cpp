@@ -87,6 +87,7 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
         {"tetra.glb", tetraGlb, 4},
         {"cube.off", cubeOff, 12},
         {"tetra.3ds", tetra3ds, 4},
+        {"tetra.fbx", tetraFbx, 4},
         // Two nodes of one geometry, far apart.
         {"pair.dae",
          [] {

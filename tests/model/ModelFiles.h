@@ -296,4 +296,31 @@ inline QByteArray tetra3ds()
     return chunk3ds(0x4d4d, chunk3ds(0x0002, version) + chunk3ds(0x3d3d, object));
 }
 
+// FBX 7.4 as text: one geometry (the last corner of a polygon is written
+// as -1 - index) and the model that shows it, Y up.
+inline QByteArray tetraFbx()
+{
+    QByteArray points, corners;
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            points += (points.isEmpty() ? "" : ",") + number(c);
+    for (const auto& f : tetraFaces())
+        corners += (corners.isEmpty() ? "" : ",") + QByteArray::number(f[0]) + "," + QByteArray::number(f[1]) + "," +
+                   QByteArray::number(-1 - f[2]);
+    return "; FBX 7.4.0 project file\n"
+           "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+           "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+           "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+           "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", "
+           "\"\",1\n"
+           "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", "
+           "\"\",1\n"
+           "\t}\n}\n"
+           "Objects:  {\n\tGeometry: 1000, \"Geometry::tetra\", \"Mesh\" {\n\t\tVertices: *12 {\n\t\t\ta: " +
+           points + "\n\t\t}\n\t\tPolygonVertexIndex: *12 {\n\t\t\ta: " + corners +
+           "\n\t\t}\n\t\tGeometryVersion: 124\n\t}\n"
+           "\tModel: 2000, \"Model::tetra\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
+           "Connections:  {\n\tC: \"OO\",2000,0\n\tC: \"OO\",1000,2000\n}\n";
+}
+
 } // namespace model_files

@@ -65,6 +65,7 @@ TEST(ModelKindTest, ModelsAreToldByTheirContent)
          "version=\"1.4.1\">\n"},
         {"ship.3ds", threeDsStart()},
         {"tetra.3ds", tetra3ds()},
+        {"tetra.fbx", tetraFbx()},
         {"pair.dae", tetraCollada({{0, 0, 0}})},
         // Only the first bytes are looked at: a head cut in mid-line.
         {"cut.obj", cubeObj(false).left(40)},
