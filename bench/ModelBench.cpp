@@ -1,10 +1,10 @@
 // Reading a model: a one-million-triangle binary PLY through readModelFile
 // (the reader program in a child, its answer checked, the mesh fitted)
-// against assimp reading the same file alone in this process with the same
-// steps (the floor), in turns; medians of MODEL_BENCH_RUNS (5 unless set)
+// against assimp reading the same file alone in this process into
+// triangles with smooth normals (the floor), in turns; medians of MODEL_BENCH_RUNS (5 unless set)
 // runs each, in wall-clock time and in CPU time (the child's included).
-// Also assimp with its own step for sharing vertices, which the reader does
-// itself. No display.
+// Also against assimp's parse alone (the part of the work the reader leaves
+// to it) and assimp sharing vertices too, as the reader does. No display.
 
 #include "model/AssimpImport.h"
 #include "model/ModelFile.h"
@@ -103,10 +103,25 @@ int main(int argc, char** argv)
     const char* runsText = std::getenv("MODEL_BENCH_RUNS");
     const int runs = runsText ? std::max(1, std::atoi(runsText)) : 5;
 
-    std::vector<double> reader, floor, assimpJoin, readerCpu, floorCpu;
+    // The floor: assimp alone giving the same, triangles with smooth normals.
+    constexpr unsigned FloorSteps = aiProcess_Triangulate | aiProcess_GenSmoothNormals;
+    std::vector<double> reader, floor, parseOnly, assimpOwn, readerCpu, floorCpu;
+    const auto assimpRead = [&](unsigned steps, std::vector<double>& times, std::vector<double>* cpuTimes) {
+        const Clock::time_point start = Clock::now();
+        const double cpu = cpuSeconds();
+        {
+            Assimp::Importer importer;
+            const aiScene* scene = importer.ReadFile(path, steps);
+            if (scene == nullptr || scene->mNumMeshes != 1)
+                std::exit(1);
+        }
+        times.push_back(seconds(start));
+        if (cpuTimes)
+            cpuTimes->push_back(cpuSeconds() - cpu);
+    };
     for (int run = 0; run < runs; ++run) {
-        Clock::time_point start = Clock::now();
-        double cpu = cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        const double cpu = cpuSeconds();
         const ModelReadResult result = readModelFile(QString::fromStdString(path), {});
         reader.push_back(seconds(start));
         readerCpu.push_back(cpuSeconds() - cpu);
@@ -114,33 +129,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "ModelBench: %s\n", qPrintable(result.error));
             return 1;
         }
-
-        start = Clock::now();
-        cpu = cpuSeconds();
-        {
-            Assimp::Importer importer;
-            const aiScene* scene = importer.ReadFile(path, ModelImportSteps);
-            if (scene == nullptr || scene->mNumMeshes != 1)
-                return 1;
-        }
-        floor.push_back(seconds(start));
-        floorCpu.push_back(cpuSeconds() - cpu);
-
-        start = Clock::now();
-        {
-            Assimp::Importer importer;
-            if (importer.ReadFile(path, ModelImportSteps | aiProcess_JoinIdenticalVertices) == nullptr)
-                return 1;
-        }
-        assimpJoin.push_back(seconds(start));
+        assimpRead(FloorSteps, floor, &floorCpu);
+        assimpRead(ModelImportSteps, parseOnly, nullptr);
+        assimpRead(AssimpOwnSteps, assimpOwn, nullptr);
     }
-    const double r = median(reader) * 1e3, f = median(floor) * 1e3, j = median(assimpJoin) * 1e3;
-    std::printf("%-52s %7.0f ms / %.0f ms = %.2fx\n", "model read, 1M-triangle PLY, reader / assimp alone", r, f,
-                r / f);
-    std::printf("%-52s %7.0f ms / %.0f ms = %.2fx\n", "model read, the same / assimp sharing vertices too", r, j,
-                r / j);
+    const double r = median(reader) * 1e3, f = median(floor) * 1e3;
     const double rc = median(readerCpu) * 1e3, fc = median(floorCpu) * 1e3;
-    std::printf("%-52s %7.0f ms / %.0f ms = %.2fx\n", "model read, CPU (the child's too) / assimp alone", rc, fc,
-                rc / fc);
+    const auto line = [](const char* what, double a, double b) {
+        std::printf("%-58s %7.0f ms / %.0f ms = %.2fx\n", what, a, b, a / b);
+    };
+    line("model read, 1M-triangle PLY, reader / assimp alone", r, f);
+    line("model read, CPU (the child's too) / assimp alone", rc, fc);
+    line("model read, reader / assimp's parse and triangles only", r, median(parseOnly) * 1e3);
+    line("model read, reader / assimp sharing vertices too", r, median(assimpOwn) * 1e3);
     return 0;
 }

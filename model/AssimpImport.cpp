@@ -223,72 +223,126 @@ void appendInstance(Mesh& out, const Instance& instance, std::vector<std::uint32
     }
 }
 
-// Normals the file or assimp left zero or broken (degenerate faces, a
-// singular transform): the area-weighted normals of the faces around them,
-// or a fixed one where those are all degenerate too.
-void repairNormals(Mesh& mesh, const std::vector<bool>& needsNormal)
+constexpr std::uint32_t NoGroup = std::numeric_limits<std::uint32_t>::max();
+
+std::uint64_t mix(std::uint64_t hash, const Mesh::Point& p)
+{
+    std::uint32_t words[3];
+    std::memcpy(words, p.data(), sizeof words);
+    for (const std::uint32_t w : words)
+        hash = (hash ^ w) * 0xff51afd7ed558ccdull;
+    return hash;
+}
+
+bool sameBits(const Mesh::Point& a, const Mesh::Point& b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(Mesh::Point)) == 0;
+}
+
+// Numbers the classes of vertices that are equal by Same (and Hash): group
+// ids 0, 1, ... in the order of each class's first vertex; vertices Include
+// leaves out get NoGroup. A table of open addressing, 4 bytes a slot and at
+// least two slots a vertex, holds each class's first vertex.
+template <typename Hash, typename Same, typename Include>
+std::vector<std::uint32_t> groupVertices(std::size_t count, Hash hash, Same same, Include include, std::size_t& groups)
+{
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    std::vector<std::uint32_t> slots(capacity, NoGroup);
+    std::vector<std::uint32_t> group(count, NoGroup);
+    groups = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+        if (!include(v))
+            continue;
+        const std::uint64_t h = hash(v);
+        std::size_t slot = std::size_t(h ^ (h >> 29)) & (capacity - 1);
+        while (slots[slot] != NoGroup && !same(slots[slot], v))
+            slot = (slot + 1) & (capacity - 1);
+        if (slots[slot] == NoGroup) {
+            slots[slot] = std::uint32_t(v);
+            group[v] = std::uint32_t(groups++);
+        } else {
+            group[v] = group[slots[slot]];
+        }
+    }
+    return group;
+}
+
+// Smooth normals where the file has none, or has zero or broken ones
+// (degenerate faces, a singular transform): at each position, the sum of
+// the normals of the triangles around it, each weighted by its angle at the
+// corner, so that a face counts the same however it is cut into triangles.
+// Only the vertices that need a normal take part, across meshes, grouped by
+// the exact bits of their positions; where every triangle around is
+// degenerate the normal is a fixed one. In linear time: assimp's own step
+// searches a spatial sort for every vertex, more than half the read of a
+// large OBJ.
+void makeSmoothNormals(Mesh& mesh, const std::vector<bool>& needsNormal)
 {
     if (std::find(needsNormal.begin(), needsNormal.end(), true) == needsNormal.end())
         return;
-    std::vector<Vector> sums(mesh.positions.size(), Vector{});
+    std::size_t groups = 0;
+    const std::vector<std::uint32_t> group = groupVertices(
+        mesh.positions.size(), [&](std::size_t v) { return mix(0x9e3779b97f4a7c15ull, mesh.positions[v]); },
+        [&](std::size_t a, std::size_t b) { return sameBits(mesh.positions[a], mesh.positions[b]); },
+        [&](std::size_t v) { return bool(needsNormal[v]); }, groups);
+    std::vector<Vector> sums(groups, Vector{});
+    const auto toVector = [](const Mesh::Point& p) { return Vector{p[0], p[1], p[2]}; };
+    const auto minus = [](const Vector& a, const Vector& b) { return Vector{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto dot = [](const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) {
-        const auto& a = mesh.positions[mesh.triangles[t]];
-        const auto& b = mesh.positions[mesh.triangles[t + 1]];
-        const auto& c = mesh.positions[mesh.triangles[t + 2]];
-        const Vector face = cross({double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]},
-                                  {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]});
+        const std::uint32_t* corner = &mesh.triangles[t];
+        if (group[corner[0]] == NoGroup && group[corner[1]] == NoGroup && group[corner[2]] == NoGroup)
+            continue;
+        const Vector p[3] = {toVector(mesh.positions[corner[0]]), toVector(mesh.positions[corner[1]]),
+                             toVector(mesh.positions[corner[2]])};
+        const Vector face = cross(minus(p[1], p[0]), minus(p[2], p[0]));
+        const double area2 = std::sqrt(dot(face, face));
+        if (!(area2 > 0) || !std::isfinite(area2))
+            continue;
         for (int k = 0; k < 3; ++k) {
-            Vector& sum = sums[mesh.triangles[t + k]];
+            if (group[corner[k]] == NoGroup)
+                continue;
+            const Vector e1 = minus(p[(k + 1) % 3], p[k]), e2 = minus(p[(k + 2) % 3], p[k]);
+            const double lengths = std::sqrt(dot(e1, e1) * dot(e2, e2));
+            const double angle = lengths > 0 ? std::acos(std::clamp(dot(e1, e2) / lengths, -1.0, 1.0)) : 0.0;
+            Vector& sum = sums[group[corner[k]]];
             for (int i = 0; i < 3; ++i)
-                sum[i] += face[i];
+                sum[i] += face[i] / area2 * angle;
         }
     }
     for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
-        if (needsNormal[v] && !toUnit(sums[v], mesh.normals[v]))
+        if (group[v] != NoGroup && !toUnit(sums[group[v]], mesh.normals[v]))
             mesh.normals[v] = {0, 0, 1};
     }
 }
 
-// Shares vertices whose position and normal are the same bits, through a
-// table of open addressing: 4 bytes a slot, at least two slots a vertex.
+// Shares vertices whose position and normal are the same bits: what
+// assimp's step for it does, whose vertex keeps every channel (272 bytes a
+// vertex, 3 GiB for the 12 million corners of a 4-million-triangle STL).
 void joinIdenticalVertices(Mesh& mesh)
 {
-    const std::size_t count = mesh.positions.size();
-    std::size_t capacity = 16;
-    while (capacity < 2 * count)
-        capacity *= 2;
-    constexpr std::uint32_t Empty = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> slots(capacity, Empty);
-    std::vector<std::uint32_t> remap(count);
-    const auto same = [&](std::size_t a, std::size_t b) {
-        return std::memcmp(mesh.positions[a].data(), mesh.positions[b].data(), sizeof(Mesh::Point)) == 0 &&
-               std::memcmp(mesh.normals[a].data(), mesh.normals[b].data(), sizeof(Mesh::Point)) == 0;
-    };
     std::size_t kept = 0;
-    for (std::size_t v = 0; v < count; ++v) {
-        std::uint32_t words[6];
-        std::memcpy(words, mesh.positions[v].data(), sizeof(Mesh::Point));
-        std::memcpy(words + 3, mesh.normals[v].data(), sizeof(Mesh::Point));
-        std::uint64_t hash = 0x9e3779b97f4a7c15ull;
-        for (const std::uint32_t w : words)
-            hash = (hash ^ w) * 0xff51afd7ed558ccdull;
-        std::size_t slot = std::size_t(hash ^ (hash >> 29)) & (capacity - 1);
-        while (slots[slot] != Empty && !same(slots[slot], v))
-            slot = (slot + 1) & (capacity - 1);
-        if (slots[slot] == Empty) {
-            // Kept vertices move to the front, never past the one read.
-            mesh.positions[kept] = mesh.positions[v];
-            mesh.normals[kept] = mesh.normals[v];
-            slots[slot] = std::uint32_t(kept++);
-        }
-        remap[v] = slots[slot];
+    const std::vector<std::uint32_t> group = groupVertices(
+        mesh.positions.size(),
+        [&](std::size_t v) { return mix(mix(0x9e3779b97f4a7c15ull, mesh.positions[v]), mesh.normals[v]); },
+        [&](std::size_t a, std::size_t b) {
+            return sameBits(mesh.positions[a], mesh.positions[b]) && sameBits(mesh.normals[a], mesh.normals[b]);
+        },
+        [](std::size_t) { return true; }, kept);
+    // Each class's first vertex moves to its group's place, never past
+    // itself: groups are numbered in the order of first vertices.
+    for (std::size_t v = 0; v < group.size(); ++v) {
+        mesh.positions[group[v]] = mesh.positions[v];
+        mesh.normals[group[v]] = mesh.normals[v];
     }
     mesh.positions.resize(kept);
     mesh.normals.resize(kept);
     mesh.positions.shrink_to_fit();
     mesh.normals.shrink_to_fit();
     for (std::uint32_t& index : mesh.triangles)
-        index = remap[index];
+        index = group[index];
 }
 
 std::string assimpCause(const char* message)
@@ -342,7 +396,7 @@ Mesh importModel(const std::string& path)
     }
     if (mesh.triangles.empty())
         throw ModelRefusal(NoTrianglesText);
-    repairNormals(mesh, needsNormal);
+    makeSmoothNormals(mesh, needsNormal);
     joinIdenticalVertices(mesh);
     return mesh;
 }
