@@ -136,7 +136,7 @@ int main(int argc, char** argv)
     const double r = median(reader) * 1e3, f = median(floor) * 1e3;
     const double rc = median(readerCpu) * 1e3, fc = median(floorCpu) * 1e3;
     const auto line = [](const char* what, double a, double b) {
-        std::printf("%-58s %7.0f ms / %.0f ms = %.2fx\n", what, a, b, a / b);
+        std::printf("  %-58s %7.0f ms / %.0f ms = %.2fx\n", what, a, b, a / b);
     };
     line("model read, 1M-triangle PLY, reader / assimp alone", r, f);
     line("model read, CPU (the child's too) / assimp alone", rc, fc);
