@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -173,53 +174,70 @@ void makeRoom(Vector& values, std::size_t extra)
         values.reserve(std::max(values.size() + extra, values.capacity() + values.capacity() / 2));
 }
 
-void appendInstance(Mesh& out, const Instance& instance, std::vector<std::uint32_t>& remap,
-                    std::vector<bool>& needsNormal)
+// A mesh's triangles over only the vertices they use: Used lists those
+// vertices, Triangles indexes into Used. Made once per mesh, however many
+// nodes show it, so that a mesh of many vertices and few triangles costs
+// its vertices once, not once a node.
+struct UsedPart {
+    std::vector<std::uint32_t> used;
+    std::vector<std::uint32_t> triangles;
+};
+
+UsedPart usedPartOf(const aiMesh& mesh)
+{
+    UsedPart part;
+    if (mesh.mVertices == nullptr || mesh.mFaces == nullptr)
+        return part;
+    constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> local(mesh.mNumVertices, Unused);
+    part.triangles.reserve(3ull * mesh.mNumFaces);
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices != 3 || face.mIndices == nullptr)
+            continue; // points and lines
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = face.mIndices[c];
+            if (v >= mesh.mNumVertices)
+                throw ModelRefusal("its faces name vertices it does not have");
+            if (local[v] == Unused) {
+                local[v] = std::uint32_t(part.used.size());
+                part.used.push_back(v);
+            }
+            part.triangles.push_back(local[v]);
+        }
+    }
+    return part;
+}
+
+// One mesh placed by one node: positions by the transform, normals by its
+// inverse transpose, the winding turned back where the transform mirrors.
+void appendInstance(Mesh& out, const Instance& instance, const UsedPart& part, std::vector<bool>& needsNormal)
 {
     const aiMesh& mesh = *instance.mesh;
-    if (mesh.mVertices == nullptr || mesh.mFaces == nullptr)
-        return;
     aiMatrix3x3 normalMatrix(instance.transform);
     const bool mirrored = normalMatrix.Determinant() < 0;
     normalMatrix.Inverse().Transpose();
 
-    constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
-    remap.assign(mesh.mNumVertices, Unused);
-    makeRoom(out.positions, mesh.mNumVertices);
-    makeRoom(out.normals, mesh.mNumVertices);
-    makeRoom(needsNormal, mesh.mNumVertices);
-    makeRoom(out.triangles, 3ull * mesh.mNumFaces);
-    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-        const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 3)
-            continue; // points and lines
-        std::array<std::uint32_t, 3> corners{};
-        bool inRange = true;
-        for (int c = 0; c < 3; ++c) {
-            const unsigned v = face.mIndices[c];
-            if (v >= mesh.mNumVertices) {
-                inRange = false;
-                break;
-            }
-            if (remap[v] == Unused) {
-                remap[v] = std::uint32_t(out.positions.size());
-                const aiVector3D p = instance.transform * mesh.mVertices[v];
-                out.positions.push_back({p.x, p.y, p.z});
-                Mesh::Point n{};
-                const bool ok = mesh.mNormals != nullptr && [&] {
-                    const aiVector3D m = normalMatrix * mesh.mNormals[v];
-                    return toUnit({m.x, m.y, m.z}, n);
-                }();
-                out.normals.push_back(n);
-                needsNormal.push_back(!ok);
-            }
-            corners[c] = remap[v];
-        }
-        if (!inRange)
-            throw ModelRefusal("its faces name vertices it does not have");
-        if (mirrored)
-            std::swap(corners[1], corners[2]);
-        out.triangles.insert(out.triangles.end(), corners.begin(), corners.end());
+    const auto base = std::uint32_t(out.positions.size());
+    makeRoom(out.positions, part.used.size());
+    makeRoom(out.normals, part.used.size());
+    makeRoom(needsNormal, part.used.size());
+    makeRoom(out.triangles, part.triangles.size());
+    for (const std::uint32_t v : part.used) {
+        const aiVector3D p = instance.transform * mesh.mVertices[v];
+        out.positions.push_back({p.x, p.y, p.z});
+        Mesh::Point n{};
+        const bool ok = mesh.mNormals != nullptr && [&] {
+            const aiVector3D m = normalMatrix * mesh.mNormals[v];
+            return toUnit({m.x, m.y, m.z}, n);
+        }();
+        out.normals.push_back(n);
+        needsNormal.push_back(!ok);
+    }
+    for (std::size_t t = 0; t < part.triangles.size(); t += 3) {
+        out.triangles.push_back(base + part.triangles[t]);
+        out.triangles.push_back(base + part.triangles[t + (mirrored ? 2 : 1)]);
+        out.triangles.push_back(base + part.triangles[t + (mirrored ? 1 : 2)]);
     }
 }
 
@@ -387,10 +405,13 @@ Mesh importModel(const std::string& path)
         throw ModelRefusal(assimpCause(importer.GetErrorString()));
 
     Mesh mesh;
-    std::vector<std::uint32_t> remap;
     std::vector<bool> needsNormal;
+    std::vector<std::optional<UsedPart>> parts(scene->mNumMeshes);
     for (const Instance& instance : instancesOf(*scene)) {
-        appendInstance(mesh, instance, remap, needsNormal);
+        std::optional<UsedPart>& part = parts[instance.meshIndex];
+        if (!part)
+            part = usedPartOf(*instance.mesh);
+        appendInstance(mesh, instance, *part, needsNormal);
         if (mesh.triangleCount() > MaxModelTriangles)
             throw ModelRefusal(tooManyTrianglesText(mesh.triangleCount()));
     }
