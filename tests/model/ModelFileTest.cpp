@@ -98,6 +98,9 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
         {"moved.gltf", [] { return tetraGltf(R"([{"mesh":0,"translation":[3,-4,50]}])"); }, 4},
         // A mirroring node: still wound counter-clockwise seen from outside.
         {"mirrored.gltf", [] { return tetraGltf(R"([{"mesh":0,"scale":[-1,1,1]}])"); }, 4},
+        // The file's normals under a node that stretches: turned by the
+        // inverse transpose (checked below).
+        {"stretched.gltf", [] { return tetraGltfWithNormals(R"([{"mesh":0,"scale":[1,4,1]}])"); }, 4},
         // Two nodes of one mesh, far apart: both placed by their transforms.
         {"pair.gltf",
          [] { return tetraGltf(R"([{"mesh":0,"translation":[-5,0,0]},{"mesh":0,"translation":[5,0,0]}])", 2); }, 8,
@@ -136,6 +139,19 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
             for (const auto& n : mesh.normals)
                 for (int i = 0; i < 3; ++i)
                     EXPECT_NEAR(std::abs(n[i]), 1 / std::sqrt(3.0f), 1e-4f);
+        }
+        if (std::string(c.file) == "stretched.gltf") {
+            // Each corner's normal in the file is along p / |p|; stretched by
+            // S = diag(1, 4, 1) it is along S^-T p = S^-2 (S p), and the mesh
+            // holds S p scaled evenly.
+            for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+                const Vec& p = toVec(mesh.positions[v]);
+                Vec want = {p[0], p[1] / 16, p[2]};
+                const float length = std::sqrt(dot(want, want));
+                for (float& x : want)
+                    x /= length;
+                EXPECT_NEAR(dot(toVec(mesh.normals[v]), want), 1.0f, 1e-4f) << "normal " << v;
+            }
         }
         if (std::string(c.file).starts_with("pair.")) {
             float width = 0, height = 0;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -212,6 +213,30 @@ inline QByteArray tetraGltf(const QByteArray& nodes = R"([{"mesh":0}])", int nod
     const GltfParts parts = tetraGltfBuffer(repeat);
     return gltfJson(parts, nodes, nodeCount,
                     R"("uri":"data:application/octet-stream;base64,)" + parts.buffer.toBase64() + R"(",)");
+}
+
+// The tetrahedron with its own normals (each corner's direction from the
+// centre), shown by Nodes.
+inline QByteArray tetraGltfWithNormals(const QByteArray& nodes)
+{
+    QByteArray buffer;
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            append(buffer, c);
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            append(buffer, c / std::sqrt(3.0f));
+    for (const auto& f : tetraFaces())
+        for (const int i : f)
+            append(buffer, std::uint16_t(i));
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":)" + nodes +
+           R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3",)"
+           R"("min":[-1,-1,-1],"max":[1,1,1]},{"bufferView":1,"componentType":5126,"count":4,"type":"VEC3"},)"
+           R"({"bufferView":2,"componentType":5123,"count":12,"type":"SCALAR"}],)"
+           R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":48},)"
+           R"({"buffer":0,"byteOffset":96,"byteLength":24}],"buffers":[{"uri":"data:application/octet-stream;base64,)" +
+           buffer.toBase64() + R"(","byteLength":120}]})";
 }
 
 inline QByteArray tetraGlb()
