@@ -93,8 +93,10 @@ struct Fd {
     ::close_range(unsigned(execError) + 1, ~0u, 0);
 
     ::setpgid(0, 0);
-    // Ended with the thread that waits for it, should the program die.
+    // Ended with the thread that waits for it, should the program die; and
+    // never given more rights than the program has (no set-user-ID).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     struct rlimit noCore {
         0, 0
     };
