@@ -71,8 +71,8 @@ struct Fd {
 
 // Only async-signal-safe calls between fork and exec: the parent is a
 // threaded Qt program. Failures are sent back as an errno on ExecError.
-[[noreturn]] void startChild(const char* program, char* const argv[], char* const envp[], int answerFd, int nullFd,
-                             int execError)
+[[noreturn]] void startChild(pid_t parent, const char* program, char* const argv[], char* const envp[], int answerFd,
+                             int nullFd, int execError)
 {
     // Above the standard three first, so that no dup2 below lands on one
     // still needed (a program started with a standard descriptor closed).
@@ -96,6 +96,8 @@ struct Fd {
     // Ended with the thread that waits for it, should the program die; and
     // never given more rights than the program has (no set-user-ID).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127); // gone before the request was made
     ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     struct rlimit noCore {
         0, 0
@@ -183,11 +185,12 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
     if (nullFd.fd < 0)
         return fail(QStringLiteral("the reader cannot be started: %1").arg(QString::fromLocal8Bit(strerror(errno))));
 
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0)
         return fail(QStringLiteral("the reader cannot be started: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     if (pid == 0)
-        startChild(programBytes.constData(), argv, envp.data(), answerWrite.fd, nullFd.fd, errorWrite.fd);
+        startChild(parent, programBytes.constData(), argv, envp.data(), answerWrite.fd, nullFd.fd, errorWrite.fd);
 
     // Also here, so that a kill of the group never comes before the child's
     // own setpgid.
