@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -164,76 +165,202 @@ bool toUnit(const Vector& v, Mesh::Point& out)
     return true;
 }
 
-void appendInstance(Mesh& out, const Instance& instance, std::vector<std::uint32_t>& remap,
-                    std::vector<bool>& needsNormal)
+// Room for Extra more, growing by at least half, so that many instances
+// still cost linear time.
+template <typename Vector>
+void makeRoom(Vector& values, std::size_t extra)
+{
+    if (values.capacity() < values.size() + extra)
+        values.reserve(std::max(values.size() + extra, values.capacity() + values.capacity() / 2));
+}
+
+// A mesh's triangles over only the vertices they use: Used lists those
+// vertices, Triangles indexes into Used. Made once per mesh, however many
+// nodes show it, so that a mesh of many vertices and few triangles costs
+// its vertices once, not once a node.
+struct UsedPart {
+    std::vector<std::uint32_t> used;
+    std::vector<std::uint32_t> triangles;
+};
+
+UsedPart usedPartOf(const aiMesh& mesh)
+{
+    UsedPart part;
+    if (mesh.mVertices == nullptr || mesh.mFaces == nullptr)
+        return part;
+    constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> local(mesh.mNumVertices, Unused);
+    part.triangles.reserve(3ull * mesh.mNumFaces);
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices != 3 || face.mIndices == nullptr)
+            continue; // points and lines
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = face.mIndices[c];
+            if (v >= mesh.mNumVertices)
+                throw ModelRefusal("its faces name vertices it does not have");
+            if (local[v] == Unused) {
+                local[v] = std::uint32_t(part.used.size());
+                part.used.push_back(v);
+            }
+            part.triangles.push_back(local[v]);
+        }
+    }
+    return part;
+}
+
+// One mesh placed by one node: positions by the transform, normals by its
+// inverse transpose, the winding turned back where the transform mirrors.
+void appendInstance(Mesh& out, const Instance& instance, const UsedPart& part, std::vector<bool>& needsNormal)
 {
     const aiMesh& mesh = *instance.mesh;
-    if (mesh.mVertices == nullptr || mesh.mFaces == nullptr)
-        return;
     aiMatrix3x3 normalMatrix(instance.transform);
     const bool mirrored = normalMatrix.Determinant() < 0;
     normalMatrix.Inverse().Transpose();
 
-    constexpr std::uint32_t Unused = std::numeric_limits<std::uint32_t>::max();
-    remap.assign(mesh.mNumVertices, Unused);
-    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-        const aiFace& face = mesh.mFaces[f];
-        if (face.mNumIndices != 3)
-            continue; // points and lines
-        std::array<std::uint32_t, 3> corners{};
-        bool inRange = true;
-        for (int c = 0; c < 3; ++c) {
-            const unsigned v = face.mIndices[c];
-            if (v >= mesh.mNumVertices) {
-                inRange = false;
-                break;
-            }
-            if (remap[v] == Unused) {
-                remap[v] = std::uint32_t(out.positions.size());
-                const aiVector3D p = instance.transform * mesh.mVertices[v];
-                out.positions.push_back({p.x, p.y, p.z});
-                Mesh::Point n{};
-                const bool ok = mesh.mNormals != nullptr && [&] {
-                    const aiVector3D m = normalMatrix * mesh.mNormals[v];
-                    return toUnit({m.x, m.y, m.z}, n);
-                }();
-                out.normals.push_back(n);
-                needsNormal.push_back(!ok);
-            }
-            corners[c] = remap[v];
-        }
-        if (!inRange)
-            throw ModelRefusal("its faces name vertices it does not have");
-        if (mirrored)
-            std::swap(corners[1], corners[2]);
-        out.triangles.insert(out.triangles.end(), corners.begin(), corners.end());
+    const auto base = std::uint32_t(out.positions.size());
+    makeRoom(out.positions, part.used.size());
+    makeRoom(out.normals, part.used.size());
+    makeRoom(needsNormal, part.used.size());
+    makeRoom(out.triangles, part.triangles.size());
+    for (const std::uint32_t v : part.used) {
+        const aiVector3D p = instance.transform * mesh.mVertices[v];
+        out.positions.push_back({p.x, p.y, p.z});
+        Mesh::Point n{};
+        const bool ok = mesh.mNormals != nullptr && [&] {
+            const aiVector3D m = normalMatrix * mesh.mNormals[v];
+            return toUnit({m.x, m.y, m.z}, n);
+        }();
+        out.normals.push_back(n);
+        needsNormal.push_back(!ok);
+    }
+    for (std::size_t t = 0; t < part.triangles.size(); t += 3) {
+        out.triangles.push_back(base + part.triangles[t]);
+        out.triangles.push_back(base + part.triangles[t + (mirrored ? 2 : 1)]);
+        out.triangles.push_back(base + part.triangles[t + (mirrored ? 1 : 2)]);
     }
 }
 
-// Normals the file or assimp left zero or broken (degenerate faces, a
-// singular transform): the area-weighted normals of the faces around them,
-// or a fixed one where those are all degenerate too.
-void repairNormals(Mesh& mesh, const std::vector<bool>& needsNormal)
+constexpr std::uint32_t NoGroup = std::numeric_limits<std::uint32_t>::max();
+
+std::uint64_t mix(std::uint64_t hash, const Mesh::Point& p)
+{
+    std::uint32_t words[3];
+    std::memcpy(words, p.data(), sizeof words);
+    for (const std::uint32_t w : words)
+        hash = (hash ^ w) * 0xff51afd7ed558ccdull;
+    return hash;
+}
+
+bool sameBits(const Mesh::Point& a, const Mesh::Point& b)
+{
+    return std::memcmp(a.data(), b.data(), sizeof(Mesh::Point)) == 0;
+}
+
+// Numbers the classes of vertices that are equal by Same (and Hash): group
+// ids 0, 1, ... in the order of each class's first vertex; vertices Include
+// leaves out get NoGroup. A table of open addressing, 4 bytes a slot and at
+// least two slots a vertex, holds each class's first vertex.
+template <typename Hash, typename Same, typename Include>
+std::vector<std::uint32_t> groupVertices(std::size_t count, Hash hash, Same same, Include include, std::size_t& groups)
+{
+    std::size_t capacity = 16;
+    while (capacity < 2 * count)
+        capacity *= 2;
+    std::vector<std::uint32_t> slots(capacity, NoGroup);
+    std::vector<std::uint32_t> group(count, NoGroup);
+    groups = 0;
+    for (std::size_t v = 0; v < count; ++v) {
+        if (!include(v))
+            continue;
+        const std::uint64_t h = hash(v);
+        std::size_t slot = std::size_t(h ^ (h >> 29)) & (capacity - 1);
+        while (slots[slot] != NoGroup && !same(slots[slot], v))
+            slot = (slot + 1) & (capacity - 1);
+        if (slots[slot] == NoGroup) {
+            slots[slot] = std::uint32_t(v);
+            group[v] = std::uint32_t(groups++);
+        } else {
+            group[v] = group[slots[slot]];
+        }
+    }
+    return group;
+}
+
+// Smooth normals where the file has none, or has zero or broken ones
+// (degenerate faces, a singular transform): at each position, the sum of
+// the normals of the triangles around it, each weighted by its angle at the
+// corner, so that a face counts the same however it is cut into triangles.
+// Only the vertices that need a normal take part, across meshes, grouped by
+// the exact bits of their positions; where every triangle around is
+// degenerate the normal is a fixed one. In linear time: assimp's own step
+// searches a spatial sort for every vertex, more than half the read of a
+// large OBJ.
+void makeSmoothNormals(Mesh& mesh, const std::vector<bool>& needsNormal)
 {
     if (std::find(needsNormal.begin(), needsNormal.end(), true) == needsNormal.end())
         return;
-    std::vector<Vector> sums(mesh.positions.size(), Vector{});
+    std::size_t groups = 0;
+    const std::vector<std::uint32_t> group = groupVertices(
+        mesh.positions.size(), [&](std::size_t v) { return mix(0x9e3779b97f4a7c15ull, mesh.positions[v]); },
+        [&](std::size_t a, std::size_t b) { return sameBits(mesh.positions[a], mesh.positions[b]); },
+        [&](std::size_t v) { return bool(needsNormal[v]); }, groups);
+    std::vector<Vector> sums(groups, Vector{});
+    const auto toVector = [](const Mesh::Point& p) { return Vector{p[0], p[1], p[2]}; };
+    const auto minus = [](const Vector& a, const Vector& b) { return Vector{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; };
+    const auto dot = [](const Vector& a, const Vector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
     for (std::size_t t = 0; t < mesh.triangles.size(); t += 3) {
-        const auto& a = mesh.positions[mesh.triangles[t]];
-        const auto& b = mesh.positions[mesh.triangles[t + 1]];
-        const auto& c = mesh.positions[mesh.triangles[t + 2]];
-        const Vector face = cross({double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]},
-                                  {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]});
+        const std::uint32_t* corner = &mesh.triangles[t];
+        if (group[corner[0]] == NoGroup && group[corner[1]] == NoGroup && group[corner[2]] == NoGroup)
+            continue;
+        const Vector p[3] = {toVector(mesh.positions[corner[0]]), toVector(mesh.positions[corner[1]]),
+                             toVector(mesh.positions[corner[2]])};
+        const Vector face = cross(minus(p[1], p[0]), minus(p[2], p[0]));
+        const double area2 = std::sqrt(dot(face, face));
+        if (!(area2 > 0) || !std::isfinite(area2))
+            continue;
         for (int k = 0; k < 3; ++k) {
-            Vector& sum = sums[mesh.triangles[t + k]];
+            if (group[corner[k]] == NoGroup)
+                continue;
+            const Vector e1 = minus(p[(k + 1) % 3], p[k]), e2 = minus(p[(k + 2) % 3], p[k]);
+            const double lengths = std::sqrt(dot(e1, e1) * dot(e2, e2));
+            const double angle = lengths > 0 ? std::acos(std::clamp(dot(e1, e2) / lengths, -1.0, 1.0)) : 0.0;
+            Vector& sum = sums[group[corner[k]]];
             for (int i = 0; i < 3; ++i)
-                sum[i] += face[i];
+                sum[i] += face[i] / area2 * angle;
         }
     }
     for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
-        if (needsNormal[v] && !toUnit(sums[v], mesh.normals[v]))
+        if (group[v] != NoGroup && !toUnit(sums[group[v]], mesh.normals[v]))
             mesh.normals[v] = {0, 0, 1};
     }
+}
+
+// Shares vertices whose position and normal are the same bits: what
+// assimp's step for it does, whose vertex keeps every channel (272 bytes a
+// vertex, 3 GiB for the 12 million corners of a 4-million-triangle STL).
+void joinIdenticalVertices(Mesh& mesh)
+{
+    std::size_t kept = 0;
+    const std::vector<std::uint32_t> group = groupVertices(
+        mesh.positions.size(),
+        [&](std::size_t v) { return mix(mix(0x9e3779b97f4a7c15ull, mesh.positions[v]), mesh.normals[v]); },
+        [&](std::size_t a, std::size_t b) {
+            return sameBits(mesh.positions[a], mesh.positions[b]) && sameBits(mesh.normals[a], mesh.normals[b]);
+        },
+        [](std::size_t) { return true; }, kept);
+    // Each class's first vertex moves to its group's place, never past
+    // itself: groups are numbered in the order of first vertices.
+    for (std::size_t v = 0; v < group.size(); ++v) {
+        mesh.positions[group[v]] = mesh.positions[v];
+        mesh.normals[group[v]] = mesh.normals[v];
+    }
+    mesh.positions.resize(kept);
+    mesh.normals.resize(kept);
+    mesh.positions.shrink_to_fit();
+    mesh.normals.shrink_to_fit();
+    for (std::uint32_t& index : mesh.triangles)
+        index = group[index];
 }
 
 std::string assimpCause(const char* message)
@@ -278,15 +405,19 @@ Mesh importModel(const std::string& path)
         throw ModelRefusal(assimpCause(importer.GetErrorString()));
 
     Mesh mesh;
-    std::vector<std::uint32_t> remap;
     std::vector<bool> needsNormal;
+    std::vector<std::optional<UsedPart>> parts(scene->mNumMeshes);
     for (const Instance& instance : instancesOf(*scene)) {
-        appendInstance(mesh, instance, remap, needsNormal);
+        std::optional<UsedPart>& part = parts[instance.meshIndex];
+        if (!part)
+            part = usedPartOf(*instance.mesh);
+        appendInstance(mesh, instance, *part, needsNormal);
         if (mesh.triangleCount() > MaxModelTriangles)
             throw ModelRefusal(tooManyTrianglesText(mesh.triangleCount()));
     }
     if (mesh.triangles.empty())
         throw ModelRefusal(NoTrianglesText);
-    repairNormals(mesh, needsNormal);
+    makeSmoothNormals(mesh, needsNormal);
+    joinIdenticalVertices(mesh);
     return mesh;
 }

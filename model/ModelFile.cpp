@@ -1,5 +1,6 @@
 #include "model/ModelFile.h"
 
+#include "mesh/MeshFit.h"
 #include "model/ModelReader.h"
 
 #include <QByteArrayView>
@@ -14,43 +15,12 @@
 
 namespace {
 
-// The radius of the sphere round the drops' cross that a model is fitted to.
-constexpr double DropsRadius = 2.75;
-
-// Centres the mesh's bounding box on the origin and scales it to the drops'
-// bounding sphere; false where all its points are in one place.
-bool fitToDropsSize(Mesh& mesh)
+// Whether the mesh has any extent: fitToDrops only moves one whose points
+// are all in one place, which would show nothing.
+bool hasExtent(const Mesh& mesh)
 {
-    std::array<double, 3> low{}, high{};
-    for (int i = 0; i < 3; ++i) {
-        low[i] = mesh.positions.front()[i];
-        high[i] = low[i];
-    }
-    for (const Mesh::Point& p : mesh.positions) {
-        for (int i = 0; i < 3; ++i) {
-            low[i] = std::min(low[i], double(p[i]));
-            high[i] = std::max(high[i], double(p[i]));
-        }
-    }
-    std::array<double, 3> centre{};
-    for (int i = 0; i < 3; ++i)
-        centre[i] = (low[i] + high[i]) / 2;
-    double radius2 = 0;
-    for (const Mesh::Point& p : mesh.positions) {
-        double d2 = 0;
-        for (int i = 0; i < 3; ++i)
-            d2 += (p[i] - centre[i]) * (p[i] - centre[i]);
-        radius2 = std::max(radius2, d2);
-    }
-    const double radius = std::sqrt(radius2);
-    if (!(radius > 0) || !std::isfinite(radius))
-        return false;
-    const double scale = DropsRadius / radius;
-    for (Mesh::Point& p : mesh.positions) {
-        for (int i = 0; i < 3; ++i)
-            p[i] = float((p[i] - centre[i]) * scale);
-    }
-    return true;
+    const Mesh::Point& first = mesh.positions.front();
+    return std::any_of(mesh.positions.begin(), mesh.positions.end(), [&](const Mesh::Point& p) { return p != first; });
 }
 
 QString displayName(const QString& path)
@@ -177,8 +147,9 @@ ModelReadResult readModelFile(const QString& path, const std::function<bool()>& 
     if (!outcome.mesh)
         return fail(outcome.cause);
     Mesh mesh = std::move(*outcome.mesh);
-    if (!fitToDropsSize(mesh))
+    if (!hasExtent(mesh))
         return fail(QStringLiteral("all its points are in one place"));
+    fitToDrops(mesh);
     return {std::make_shared<const Mesh>(std::move(mesh)), {}};
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,6 +32,28 @@ constexpr bool LimitAddressSpace = false;
 constexpr bool LimitAddressSpace = true;
 #endif
 
+// The child's environment: the program's own, and in a sanitizer build
+// AddressSanitizer's own bounds in place of the address space limit (a
+// single allocation, and the resident memory), without which a file that
+// claims a billion faces would take the machine's memory.
+std::vector<QByteArray> childEnvironment()
+{
+    std::vector<QByteArray> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (LimitAddressSpace || std::strncmp(*entry, "ASAN_OPTIONS=", 13) != 0)
+            environment.emplace_back(*entry);
+    }
+    if (!LimitAddressSpace) {
+        const QByteArray megabytes = QByteArray::number(qulonglong(ReaderMemoryLimit >> 20));
+        QByteArray options = qgetenv("ASAN_OPTIONS");
+        if (!options.isEmpty())
+            options += ':';
+        environment.push_back("ASAN_OPTIONS=" + options + "max_allocation_size_mb=" + megabytes +
+                              ":hard_rss_limit_mb=" + megabytes);
+    }
+    return environment;
+}
+
 // Descriptors closed on every path out.
 struct Fd {
     int fd = -1;
@@ -48,7 +71,8 @@ struct Fd {
 
 // Only async-signal-safe calls between fork and exec: the parent is a
 // threaded Qt program. Failures are sent back as an errno on ExecError.
-[[noreturn]] void startChild(const char* program, char* const argv[], int answerFd, int nullFd, int execError)
+[[noreturn]] void startChild(pid_t parent, const char* program, char* const argv[], char* const envp[], int answerFd,
+                             int nullFd, int execError)
 {
     // Above the standard three first, so that no dup2 below lands on one
     // still needed (a program started with a standard descriptor closed).
@@ -69,8 +93,12 @@ struct Fd {
     ::close_range(unsigned(execError) + 1, ~0u, 0);
 
     ::setpgid(0, 0);
-    // Ended with the thread that waits for it, should the program die.
+    // Ended with the thread that waits for it, should the program die; and
+    // never given more rights than the program has (no set-user-ID).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127); // gone before the request was made
+    ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     struct rlimit noCore {
         0, 0
     };
@@ -95,7 +123,7 @@ struct Fd {
     byDefault.sa_handler = SIG_DFL;
     ::sigaction(SIGPIPE, &byDefault, nullptr);
 
-    ::execv(program, argv);
+    ::execve(program, argv, envp);
     die();
     ::_exit(127);
 }
@@ -137,6 +165,11 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
     QByteArray pathBytes = QFile::encodeName(path);
     QByteArray nameBytes(ModelReaderName);
     char* const argv[] = {nameBytes.data(), pathBytes.data(), nullptr};
+    std::vector<QByteArray> environment = childEnvironment();
+    std::vector<char*> envp;
+    for (QByteArray& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     Fd answerRead, answerWrite, errorRead, errorWrite, nullFd;
     int answer[2], execError[2];
@@ -152,11 +185,12 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
     if (nullFd.fd < 0)
         return fail(QStringLiteral("the reader cannot be started: %1").arg(QString::fromLocal8Bit(strerror(errno))));
 
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0)
         return fail(QStringLiteral("the reader cannot be started: %1").arg(QString::fromLocal8Bit(strerror(errno))));
     if (pid == 0)
-        startChild(programBytes.constData(), argv, answerWrite.fd, nullFd.fd, errorWrite.fd);
+        startChild(parent, programBytes.constData(), argv, envp.data(), answerWrite.fd, nullFd.fd, errorWrite.fd);
 
     // Also here, so that a kill of the group never comes before the child's
     // own setpgid.
@@ -194,13 +228,17 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
         const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::min<Clock::duration>(left, PollInterval));
         if (::poll(&ready, 1, int(wait.count())) <= 0)
             continue;
-        // Read what is there, never more than the header allows.
+        // Read what is there, straight into the answer, never more than one
+        // byte past what the header announces.
         for (;;) {
-            char chunk[1 << 16];
-            std::size_t want = sizeof chunk;
+            std::size_t want = std::size_t(1) << 16;
             if (expected)
-                want = std::size_t(std::min<std::uint64_t>(want, *expected + 1 - received.size()));
-            const ssize_t n = ::read(answerRead.fd, chunk, want);
+                want = std::size_t(
+                    std::max<std::uint64_t>(std::min<std::uint64_t>(want, *expected + 1 - received.size()), 1));
+            const std::size_t had = received.size();
+            received.resize(had + want);
+            const ssize_t n = ::read(answerRead.fd, received.data() + had, want);
+            received.resize(had + std::size_t(std::max<ssize_t>(n, 0)));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
@@ -209,7 +247,6 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
                 ended = true;
                 break;
             }
-            received.append(chunk, std::size_t(n));
             std::string fault;
             if (!expected) {
                 expected = answerLength(received, fault);

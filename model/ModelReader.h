@@ -18,7 +18,8 @@
 inline constexpr std::chrono::milliseconds ReaderTimeLimit{20'000};
 // The child's address space (RLIMIT_AS): a hostile file cannot take the
 // machine's memory. Not set in a sanitizer build, whose shadow memory alone
-// is far larger (the limit of the time stays).
+// is far larger: there AddressSanitizer's own limits of one allocation and
+// of the resident memory (ASAN_OPTIONS) are set to it instead.
 inline constexpr std::uint64_t ReaderMemoryLimit = 2ull << 30;
 inline constexpr const char* ModelReaderName = "material-settings-model-reader";
 

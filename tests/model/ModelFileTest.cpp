@@ -4,6 +4,7 @@
 #include "model/ModelFile.h"
 
 #include "ModelFiles.h"
+#include "mesh/MeshFit.h"
 #include "model/ModelAnswer.h"
 #include "tests/support/QtPrinters.h"
 
@@ -70,7 +71,7 @@ void expectFitted(const Mesh& mesh)
         EXPECT_NEAR((low[i] + high[i]) / 2, 0.0f, 1e-5f) << "axis " << i;
     for (const auto& p : mesh.positions)
         radius = std::max(radius, std::sqrt(dot(toVec(p), toVec(p))));
-    EXPECT_NEAR(radius, 2.75f, 1e-4f);
+    EXPECT_NEAR(radius, DropsFitRadius, 1e-4f);
 }
 
 TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
@@ -85,8 +86,21 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
         {"tetra.gltf", [] { return tetraGltf(); }, 4},
         {"tetra.glb", tetraGlb, 4},
         {"cube.off", cubeOff, 12},
+        {"tetra.3ds", tetra3ds, 4},
+        {"tetra.fbx", tetraFbx, 4},
+        // Two nodes of one geometry, far apart.
+        {"pair.dae",
+         [] {
+             return tetraCollada({{-5, 0, 0}, {5, 0, 0}});
+         },
+         8, false},
+        // Far from the origin: centred all the same.
+        {"moved.gltf", [] { return tetraGltf(R"([{"mesh":0,"translation":[3,-4,50]}])"); }, 4},
         // A mirroring node: still wound counter-clockwise seen from outside.
         {"mirrored.gltf", [] { return tetraGltf(R"([{"mesh":0,"scale":[-1,1,1]}])"); }, 4},
+        // The file's normals under a node that stretches: turned by the
+        // inverse transpose (checked below).
+        {"stretched.gltf", [] { return tetraGltfWithNormals(R"([{"mesh":0,"scale":[1,4,1]}])"); }, 4},
         // Two nodes of one mesh, far apart: both placed by their transforms.
         {"pair.gltf",
          [] { return tetraGltf(R"([{"mesh":0,"translation":[-5,0,0]},{"mesh":0,"translation":[5,0,0]}])", 2); }, 8,
@@ -126,7 +140,20 @@ TEST_F(ModelFileTest, EachFormatGivesItsTrianglesCentredWithUnitNormals)
                 for (int i = 0; i < 3; ++i)
                     EXPECT_NEAR(std::abs(n[i]), 1 / std::sqrt(3.0f), 1e-4f);
         }
-        if (std::string(c.file) == "pair.gltf") {
+        if (std::string(c.file) == "stretched.gltf") {
+            // Each corner's normal in the file is along p / |p|; stretched by
+            // S = diag(1, 4, 1) it is along S^-T p = S^-2 (S p), and the mesh
+            // holds S p scaled evenly.
+            for (std::size_t v = 0; v < mesh.positions.size(); ++v) {
+                const Vec& p = toVec(mesh.positions[v]);
+                Vec want = {p[0], p[1] / 16, p[2]};
+                const float length = std::sqrt(dot(want, want));
+                for (float& x : want)
+                    x /= length;
+                EXPECT_NEAR(dot(toVec(mesh.normals[v]), want), 1.0f, 1e-4f) << "normal " << v;
+            }
+        }
+        if (std::string(c.file).starts_with("pair.")) {
             float width = 0, height = 0;
             for (const auto& p : mesh.positions) {
                 width = std::max(width, std::abs(p[0]));
@@ -166,8 +193,8 @@ TEST_F(ModelFileTest, HostileAndBrokenFilesAreRefusedWithTheirCause)
                                "end_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
          },
 #ifdef MS_SANITIZED_BUILD
-         // No address space limit there: the parser finds the end first.
-         "", true},
+         // AddressSanitizer's limit ends the reader there.
+         "the reader ended with status 1"},
 #else
          "it needs more memory than the reader may use"},
 #endif

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -214,6 +215,30 @@ inline QByteArray tetraGltf(const QByteArray& nodes = R"([{"mesh":0}])", int nod
                     R"("uri":"data:application/octet-stream;base64,)" + parts.buffer.toBase64() + R"(",)");
 }
 
+// The tetrahedron with its own normals (each corner's direction from the
+// centre), shown by Nodes.
+inline QByteArray tetraGltfWithNormals(const QByteArray& nodes)
+{
+    QByteArray buffer;
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            append(buffer, c);
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            append(buffer, c / std::sqrt(3.0f));
+    for (const auto& f : tetraFaces())
+        for (const int i : f)
+            append(buffer, std::uint16_t(i));
+    return R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":)" + nodes +
+           R"(,"meshes":[{"primitives":[{"attributes":{"POSITION":0,"NORMAL":1},"indices":2}]}],)"
+           R"("accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3",)"
+           R"("min":[-1,-1,-1],"max":[1,1,1]},{"bufferView":1,"componentType":5126,"count":4,"type":"VEC3"},)"
+           R"({"bufferView":2,"componentType":5123,"count":12,"type":"SCALAR"}],)"
+           R"("bufferViews":[{"buffer":0,"byteOffset":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":48},)"
+           R"({"buffer":0,"byteOffset":96,"byteLength":24}],"buffers":[{"uri":"data:application/octet-stream;base64,)" +
+           buffer.toBase64() + R"(","byteLength":120}]})";
+}
+
 inline QByteArray tetraGlb()
 {
     const GltfParts parts = tetraGltfBuffer(1);
@@ -228,6 +253,99 @@ inline QByteArray tetraGlb()
     append(glb, std::uint32_t(parts.buffer.size()));
     glb += QByteArray("BIN\0", 4) + parts.buffer;
     return glb;
+}
+
+// Collada: the tetrahedron as one geometry, placed by one node for each of
+// Translations.
+inline QByteArray tetraCollada(const std::vector<Vec>& translations)
+{
+    QByteArray points, corners, nodes;
+    for (const Vec& p : TetraPoints)
+        points += number(p[0]) + " " + number(p[1]) + " " + number(p[2]) + " ";
+    for (const auto& f : tetraFaces())
+        corners += QByteArray::number(f[0]) + " " + QByteArray::number(f[1]) + " " + QByteArray::number(f[2]) + " ";
+    for (std::size_t i = 0; i < translations.size(); ++i) {
+        const Vec& t = translations[i];
+        nodes += "<node id=\"n" + QByteArray::number(qulonglong(i)) + "\"><translate>" + number(t[0]) + " " +
+                 number(t[1]) + " " + number(t[2]) + "</translate><instance_geometry url=\"#tetra\"/></node>\n";
+    }
+    return R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+<asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+<library_geometries><geometry id="tetra" name="tetra"><mesh>
+<source id="tetra-positions"><float_array id="tetra-positions-array" count="12">)" +
+           points + R"(</float_array>
+<technique_common><accessor source="#tetra-positions-array" count="4" stride="3">
+<param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+</accessor></technique_common></source>
+<vertices id="tetra-vertices"><input semantic="POSITION" source="#tetra-positions"/></vertices>
+<triangles count="4"><input semantic="VERTEX" source="#tetra-vertices" offset="0"/><p>)" +
+           corners + R"(</p></triangles>
+</mesh></geometry></library_geometries>
+<library_visual_scenes><visual_scene id="scene" name="scene">
+)" + nodes +
+           R"(</visual_scene></library_visual_scenes>
+<scene><instance_visual_scene url="#scene"/></scene>
+</COLLADA>
+)";
+}
+
+// A 3DS chunk: its id, its length with the six bytes of this header, then
+// its data and chunks.
+inline QByteArray chunk3ds(std::uint16_t id, const QByteArray& body)
+{
+    QByteArray bytes;
+    append(bytes, id);
+    append(bytes, std::uint32_t(6 + body.size()));
+    return bytes + body;
+}
+
+inline QByteArray tetra3ds()
+{
+    QByteArray points;
+    append(points, std::uint16_t(TetraPoints.size()));
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            append(points, c);
+    QByteArray faces;
+    append(faces, std::uint16_t(4));
+    for (const auto& f : tetraFaces()) {
+        for (const int i : f)
+            append(faces, std::uint16_t(i));
+        append(faces, std::uint16_t(0));
+    }
+    QByteArray version;
+    append(version, std::uint32_t(3));
+    const QByteArray mesh = chunk3ds(0x4100, chunk3ds(0x4110, points) + chunk3ds(0x4120, faces));
+    const QByteArray object = chunk3ds(0x4000, QByteArray("tetra", 6) + mesh);
+    return chunk3ds(0x4d4d, chunk3ds(0x0002, version) + chunk3ds(0x3d3d, object));
+}
+
+// FBX 7.4 as text: one geometry (the last corner of a polygon is written
+// as -1 - index) and the model that shows it, Y up.
+inline QByteArray tetraFbx()
+{
+    QByteArray points, corners;
+    for (const Vec& p : TetraPoints)
+        for (const float c : p)
+            points += (points.isEmpty() ? "" : ",") + number(c);
+    for (const auto& f : tetraFaces())
+        corners += (corners.isEmpty() ? "" : ",") + QByteArray::number(f[0]) + "," + QByteArray::number(f[1]) + "," +
+                   QByteArray::number(-1 - f[2]);
+    return "; FBX 7.4.0 project file\n"
+           "FBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n"
+           "GlobalSettings:  {\n\tVersion: 1000\n\tProperties70:  {\n"
+           "\t\tP: \"UpAxis\", \"int\", \"Integer\", \"\",1\n\t\tP: \"UpAxisSign\", \"int\", \"Integer\", \"\",1\n"
+           "\t\tP: \"FrontAxis\", \"int\", \"Integer\", \"\",2\n\t\tP: \"FrontAxisSign\", \"int\", \"Integer\", "
+           "\"\",1\n"
+           "\t\tP: \"CoordAxis\", \"int\", \"Integer\", \"\",0\n\t\tP: \"CoordAxisSign\", \"int\", \"Integer\", "
+           "\"\",1\n"
+           "\t}\n}\n"
+           "Objects:  {\n\tGeometry: 1000, \"Geometry::tetra\", \"Mesh\" {\n\t\tVertices: *12 {\n\t\t\ta: " +
+           points + "\n\t\t}\n\t\tPolygonVertexIndex: *12 {\n\t\t\ta: " + corners +
+           "\n\t\t}\n\t\tGeometryVersion: 124\n\t}\n"
+           "\tModel: 2000, \"Model::tetra\", \"Mesh\" {\n\t\tVersion: 232\n\t}\n}\n"
+           "Connections:  {\n\tC: \"OO\",2000,0\n\tC: \"OO\",1000,2000\n}\n";
 }
 
 } // namespace model_files

@@ -64,6 +64,9 @@ TEST(ModelKindTest, ModelsAreToldByTheirContent)
          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
          "version=\"1.4.1\">\n"},
         {"ship.3ds", threeDsStart()},
+        {"tetra.3ds", tetra3ds()},
+        {"tetra.fbx", tetraFbx()},
+        {"pair.dae", tetraCollada({{0, 0, 0}})},
         // Only the first bytes are looked at: a head cut in mid-line.
         {"cut.obj", cubeObj(false).left(40)},
     };

@@ -46,9 +46,12 @@ void writePid(const std::string& path)
     std::ofstream(path + ".pid") << ::getpid() << "\n";
 }
 
+// Deaf to SIGTERM; gone by itself after a minute all the same, so that a
+// double the program fails to end outlives no test run.
 [[noreturn]] void hang()
 {
     std::signal(SIGTERM, SIG_IGN);
+    ::alarm(60);
     for (;;)
         ::pause();
 }
@@ -86,6 +89,8 @@ int main(int argc, char** argv)
         const pid_t child = ::fork();
         if (child == 0) {
             writePid(path);
+            // Holds the answer's pipe, not the test's output.
+            ::close(STDERR_FILENO);
             hang();
         }
         ::sleep(1);
