@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -128,34 +129,59 @@ void BM_DrawScene(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * (4 * VerticesPerDrop + 4));
 }
 
-// The split view of a comparison against one view of the same scene: two
-// whole frames, each kept to its half by the scissor, and the divider. Its
-// CPU per frame is measured against BM_OneViewFrame, the floor (goal at
-// most 2.1 times: twice the frame's calls, and a clear for the divider).
-void compareFrame(benchmark::State& State, bool Split)
+// Thread CPU time in nanoseconds: what this thread spent, whatever else the
+// machine runs.
+double threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e9 + double(now.tv_nsec);
+}
+
+// The split view of a comparison against one view of the same scene, frame
+// for frame in turns, so both see the same load of the machine: two whole
+// frames, each kept to its half by the scissor, and the divider, against
+// one frame (the floor). Each frame waits for the picture (glFinish) inside
+// its own timing. Its label gives one_us and split_us, the thread's CPU per
+// frame of each, and their ratio (goal at most 2.1).
+void BM_SplitViewAgainstOneView(benchmark::State& State)
 {
     const auto drop = std::make_unique<TDropMesh>();
     const TMaterial material;
-    Scene scene;
-    scene.compare.active = true;
-    scene.compare.split = Split;
-    float angle = 0.0f;
-    for (auto _ : State) {
+    Scene one;
+    one.compare.active = true; // a B kept, not shown
+    Scene split = one;
+    split.compare.split = true;
+    const auto frame = [&](const Scene& Shown, float Angle) {
+        const double start = threadCpuNs();
         renderFrame(
-            FrameInput{.scene = scene, .material = material, .rotationX = angle, .rotationZ = angle, .drop = *drop});
+            FrameInput{.scene = Shown, .material = material, .rotationX = Angle, .rotationZ = Angle, .drop = *drop});
         glFinish();
+        return threadCpuNs() - start;
+    };
+    double oneNs = 0.0, splitNs = 0.0;
+    float angle = 0.0f;
+    bool splitFirst = false;
+    for (auto _ : State) {
+        // Which goes first changes each time, so neither gets the warmer
+        // caches.
+        if (splitFirst) {
+            splitNs += frame(split, angle);
+            oneNs += frame(one, angle);
+        } else {
+            oneNs += frame(one, angle);
+            splitNs += frame(split, angle);
+        }
+        splitFirst = !splitFirst;
         angle += 1.0f;
     }
-}
-
-void BM_OneViewFrame(benchmark::State& State)
-{
-    compareFrame(State, false);
-}
-
-void BM_SplitViewFrame(benchmark::State& State)
-{
-    compareFrame(State, true);
+    // A label, not counters: the CSV report wants the same counters in
+    // every case.
+    const double frames = double(State.iterations());
+    char label[96];
+    std::snprintf(label, sizeof label, "one_us %.1f split_us %.1f ratio %.3f", oneNs / frames / 1e3,
+                  splitNs / frames / 1e3, oneNs > 0.0 ? splitNs / oneNs : 0.0);
+    State.SetLabel(label);
 }
 
 } // namespace
@@ -168,8 +194,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_DropDraw", BM_DropDraw)->ArgName("finish")->Arg(0)->Arg(1);
         benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->ArgName("finish")->Arg(0)->Arg(1);
         benchmark::RegisterBenchmark("BM_DrawScene", BM_DrawScene);
-        benchmark::RegisterBenchmark("BM_OneViewFrame", BM_OneViewFrame);
-        benchmark::RegisterBenchmark("BM_SplitViewFrame", BM_SplitViewFrame);
+        benchmark::RegisterBenchmark("BM_SplitViewAgainstOneView", BM_SplitViewAgainstOneView);
     } else {
         std::fprintf(stderr, "no desktop GL context: GL benchmarks left out\n");
     }
