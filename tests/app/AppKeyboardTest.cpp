@@ -301,7 +301,11 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     EXPECT_EQ(floatOf("Ambient red"), QStringLiteral("1.0000"));
     EXPECT_EQ(floatOf("Shininess"), QStringLiteral("100"));
 
-    // Tab has gone on to OK; Return presses it.
+    // Tab has gone on to the masters, then OK; Return presses it.
+    for (const char* group : {"Ambient", "Diffuse", "Specular", "Emission"}) {
+        EXPECT_EQ(AccessibleName(QApplication::focusWidget()), QString::fromLatin1(group) + " master");
+        KeyToActive(Qt::Key_Tab);
+    }
     EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     KeyToActive(Qt::Key_Return);
     ExpectValuesClosed();
@@ -323,6 +327,78 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     KeyToActive(Qt::Key_Return);
     ExpectValuesClosed();
     EXPECT_EQ(actions().Undo->stack()->count(), now);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// The masters without a mouse: in the values dialog after the values, and
+// in the window by F6, which walks every slider.
+TEST_F(KeyboardUse, MastersAreSetFromTheKeyboard)
+{
+    Start();
+    TForm1& f = *form;
+    const int steps = actions().Undo->stack()->count();
+    Key(Qt::Key_E, Qt::ControlModifier);
+    MaterialValuesDialog* dialog = OpenedValues();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < TabNames.size() + 1; ++i)
+        KeyToActive(Qt::Key_Tab);
+    auto* spin = qobject_cast<QSpinBox*>(QApplication::focusWidget());
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(AccessibleName(spin), QStringLiteral("Diffuse master"));
+    // What it sets: 255 - 50 at the start.
+    EXPECT_EQ(spin->value(), 205);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(spin)->valueInterface()->currentValue().toInt(), 205);
+    EXPECT_FALSE(spin->toolTip().isEmpty());
+    QStringList captions;
+    for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(spin)->relations(QAccessible::Label))
+        if (qobject_cast<QLabel*>(other->object()))
+            captions << other->text(QAccessible::Name);
+    EXPECT_EQ(captions, QStringList({"Master"}));
+    TypeToActive(QStringLiteral("100"));
+    EXPECT_EQ(f.TrackBar19->Position(), 155);
+    for (TTrackBar* s : {f.TrackBar5, f.TrackBar6, f.TrackBar7})
+        EXPECT_EQ(s->Position(), 155);
+    EXPECT_EQ(f.TrackBar8->Position(), 0); // no master sets an alpha
+    EXPECT_EQ(f.Label17->text(), QStringLiteral("100")); // diffuse red
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(dialog->spinBox(4 + c)->value(), 100) << c;
+    EXPECT_EQ(dialog->spinBox(7)->value(), 255);
+    EXPECT_EQ(f.Material.Diffuse[0], 100 / 255.0f);
+    KeyToActive(Qt::Key_Return);
+    ExpectValuesClosed();
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.TrackBar19->Position(), 50);
+    EXPECT_EQ(f.TrackBar5->Position(), 50);
+
+    // F6 walks the sliders row by row, each master before its group; Shift+F6
+    // goes back; the keys then move the slider that has the focus.
+    const std::vector<TTrackBar*> order = {
+        f.TrackBar18, f.TrackBar1,  f.TrackBar2,  f.TrackBar3,  f.TrackBar4,  f.TrackBar19, f.TrackBar5,
+        f.TrackBar6,  f.TrackBar7,  f.TrackBar8,  f.TrackBar20, f.TrackBar9,  f.TrackBar10, f.TrackBar11,
+        f.TrackBar12, f.TrackBar17, f.TrackBar21, f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Key(Qt::Key_F6);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    }
+    Key(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), order.front());
+    Key(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), order.back());
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f.TrackBar21);
+    // Up raises the value the emission master sets, and so its group.
+    Key(Qt::Key_Up);
+    EXPECT_EQ(f.TrackBar21->Position(), 254);
+    for (TTrackBar* s : {f.TrackBar13, f.TrackBar14, f.TrackBar15})
+        EXPECT_EQ(s->Position(), 254);
+    // One step of its own, in place of the step undone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->index() == steps + 1; }, 2000));
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
+    // Tab goes on to the save button, as from anywhere.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Button1);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 
