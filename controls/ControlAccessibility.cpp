@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -172,12 +173,46 @@ QAccessibleInterface* ControlInterface(const QString& ClassName, QObject* Object
     return nullptr;
 }
 
+// Whether a reader needs to hear of this event. A window that is not on
+// screen yet (a dialog being filled in before it opens, every value and
+// label of it one event or three) or no longer (a hidden dialog whose list
+// follows its folder) is nothing a reader can meet: its events are dropped,
+// and the window's own appearance tells the reader of it whole. That a
+// control went away is always passed on.
+bool ReaderNeedsEvent(QAccessibleEvent* Event)
+{
+    const QAccessible::Event type = Event->type();
+    if (type == QAccessible::ObjectDestroyed || type == QAccessible::ObjectHide)
+        return true;
+    // A list's cell has no object of its own: its list stands for it.
+    const QWidget* widget = qobject_cast<QWidget*>(Event->object());
+    QAccessibleInterface* interface = widget ? nullptr : Event->accessibleInterface();
+    for (int depth = 0; !widget && interface && depth < 8; ++depth, interface = interface->parent())
+        widget = qobject_cast<QWidget*>(interface->object());
+    if (!widget)
+        return true;
+    const QWidget* window = widget->window();
+    const QWindow* native = window->windowHandle();
+    return window->isVisible() && native && native->isVisible();
+}
+
+void FilterReaderEvents(QAccessibleEvent* Event)
+{
+    if (!ReaderNeedsEvent(Event))
+        return;
+    // Qt's own handling, which this handler stands in for while installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(Event);
+    QAccessible::installUpdateHandler(FilterReaderEvents);
+}
+
 } // namespace
 
 void InstallControlAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ControlInterface);
+        QAccessible::installUpdateHandler(FilterReaderEvents);
         return true;
     }();
     Q_UNUSED(installed);

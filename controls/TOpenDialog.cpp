@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -128,6 +129,16 @@ bool TOpenDialog::Execute()
         connect(FDialog, &QObject::destroyed, [icons] { delete icons; });
     }
     auto& dialog = static_cast<TOpenFileDialog&>(*FDialog);
+    // The folders are watched only while the dialog is open (a hidden
+    // dialog would follow every change, and tell a screen reader of each).
+    // Watching again, the folder is read anew: what changed meanwhile shows.
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (files && files->testOption(QFileSystemModel::DontWatchForChanges)) {
+        files->setOption(QFileSystemModel::DontWatchForChanges, false);
+        const QString folder = dialog.directory().absolutePath();
+        dialog.setDirectory(QDir::rootPath());
+        dialog.setDirectory(folder);
+    }
     dialog.setWindowTitle(FTitle);
     dialog.setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -155,6 +166,8 @@ bool TOpenDialog::Execute()
         connect(&dialog, &QFileDialog::filesSelected, this, [&chosen](const QStringList& Files) { chosen = Files; });
     const int result = dialog.exec();
     disconnect(confirm);
+    if (files)
+        files->setOption(QFileSystemModel::DontWatchForChanges, true);
     // A completion list still open when the dialog closes stays on screen
     // over the window and takes the next click.
     for (QCompleter* completer : dialog.findChildren<QCompleter*>())

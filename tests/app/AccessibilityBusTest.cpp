@@ -17,11 +17,15 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include "tests/support/XcbKeycode.h"
 
 #include <cstring>
 #include <tuple>
@@ -42,6 +46,8 @@ constexpr int AtspiRoleLabel = 29;
 constexpr int AtspiRolePanel = 39;
 constexpr int AtspiRolePushButton = 43;
 constexpr int AtspiRoleSlider = 51;
+constexpr int AtspiStateFocusable = 11;
+constexpr int AtspiStateShowing = 25;
 
 const QString AccessibleIface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString ValueIface = QStringLiteral("org.a11y.atspi.Value");
@@ -199,6 +205,25 @@ public:
                     return found;
         return std::nullopt;
     }
+    // AT-SPI's state bits (ATSPI_STATE_*), as a set of numbers.
+    QSet<int> States(const TRef& Ref) const
+    {
+        QSet<int> states;
+        const QDBusMessage reply = Call(Ref, AccessibleIface, QStringLiteral("GetState"));
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return states;
+        const QDBusArgument argument = reply.arguments().value(0).value<QDBusArgument>();
+        argument.beginArray();
+        for (int word = 0; !argument.atEnd(); ++word) {
+            uint bits = 0;
+            argument >> bits;
+            for (int bit = 0; bit < 32; ++bit)
+                if (bits & (1u << bit))
+                    states.insert(word * 32 + bit);
+        }
+        argument.endArray();
+        return states;
+    }
     double Value(const TRef& Ref) const { return Property(Ref, ValueIface, QStringLiteral("CurrentValue")).toDouble(); }
     QString Text(const TRef& Ref) const { return First(Ref, TextIface, QStringLiteral("GetText"), {0, -1}).toString(); }
     QStringList ActionNames(const TRef& Ref) const
@@ -289,10 +314,29 @@ public:
                                 QStringLiteral("PropertyChange"), &Events, SLOT(PropertyChange(QDBusMessage)));
         Bus->Connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                 QStringLiteral("TextChanged"), &Events, SLOT(TextChanged(QDBusMessage)));
+        // Every event a reader could be sent, to count them.
+        const std::pair<const char*, QStringList> kinds[] = {
+            {"Object",
+             {"PropertyChange", "BoundsChanged", "LinkSelected", "StateChanged", "ChildrenChanged",
+              "VisibleDataChanged", "SelectionChanged", "ModelChanged", "ActiveDescendantChanged", "Announcement",
+              "AttributesChanged", "RowInserted", "RowReordered", "RowDeleted", "ColumnInserted", "ColumnReordered",
+              "ColumnDeleted", "TextBoundsChanged", "TextSelectionChanged", "TextChanged", "TextAttributesChanged",
+              "TextCaretMoved"}},
+            {"Window",
+             {"PropertyChange", "Minimize", "Maximize", "Restore", "Close", "Create", "Reparent", "DesktopCreate",
+              "DesktopDestroy", "Destroy", "Activate", "Deactivate", "Raise", "Lower", "Move", "Resize", "Shade",
+              "UUshade", "Restyle"}},
+            {"Focus", {"Focus"}},
+        };
+        for (const auto& [kind, members] : kinds)
+            for (const QString& member : members)
+                Bus->Connection.connect(QString(), QString(),
+                                        QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind), member,
+                                        &Events, SLOT(Any(QDBusMessage)));
         // Listened for before the program starts, so it sends the event from
         // the first change on.
         const TRef registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
-        for (const char* event : {"object:property-change:accessible-value", "object:text-changed"})
+        for (const char* event : {"object:", "window:", "focus:"})
             Bus->Call(registry, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
                       {QString::fromLatin1(event), QStringList(), QString()});
 
@@ -354,6 +398,84 @@ public:
 };
 
 TSession* Running = nullptr;
+
+// Lets the program's events of a moment reach the log.
+void Settle(int Ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// The top-level X window with this title, or none.
+xcb_window_t TopLevelWindow(xcb_connection_t* Connection, const QString& Title)
+{
+    auto atom = [Connection](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, uint16_t(strlen(name)), name), nullptr),
+            &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t netName = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(Connection, xcb_query_tree(Connection, root), nullptr), &free);
+    const int count = tree ? xcb_query_tree_children_length(tree.get()) : 0;
+    const xcb_window_t* windows = tree ? xcb_query_tree_children(tree.get()) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> name(
+            xcb_get_property_reply(Connection, xcb_get_property(Connection, 0, windows[i], netName, utf8, 0, 256),
+                                   nullptr),
+            &free);
+        if (name && QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                      xcb_get_property_value_length(name.get())) == Title)
+            return windows[i];
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// Gives the program's main window the keyboard, as a click on it would
+// (there is no window manager to give it back after a dialog).
+void FocusMainWindow()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t window = TopLevelWindow(c, QStringLiteral("Material settings test"));
+    EXPECT_NE(window, xcb_window_t(XCB_WINDOW_NONE));
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    Settle(200);
+}
+
+// Keys typed through XTest, to the window that has the X server's focus:
+// Held pressed in order, Key pressed and released, Held released.
+void TypeKey(xcb_keysym_t Key, std::initializer_list<xcb_keysym_t> Held = {})
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        ADD_FAILURE() << "no X server";
+        return;
+    }
+    auto fake = [c](uint8_t type, xcb_keysym_t sym) {
+        const xcb_keycode_t code = keycodeOf(c, sym);
+        EXPECT_NE(code, 0) << "no key for " << sym;
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (xcb_keysym_t held : Held)
+        fake(XCB_KEY_PRESS, held);
+    fake(XCB_KEY_PRESS, Key);
+    fake(XCB_KEY_RELEASE, Key);
+    for (auto it = std::rbegin(Held); it != std::rend(Held); ++it)
+        fake(XCB_KEY_RELEASE, *it);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+constexpr xcb_keysym_t KeyControl = 0xffe3, KeyShift = 0xffe1, KeyEscape = 0xff1b, KeyF6 = 0xffc3, KeyE = 0x65;
 
 class AccessibilityBus : public ::testing::Test {
 protected:
@@ -460,6 +582,25 @@ TEST_F(AccessibilityBus, TheTreeHasTheWindowsRolesNamesAndTheValuesItShows)
     checkSlider(QStringLiteral("Shininess"), 0, 128, true);
 }
 
+// What a reader is told it can focus is what the keyboard reaches: Tab the
+// save button, F6 the sliders (tests/app/AppKeyboardTest walks them).
+TEST_F(AccessibilityBus, FocusableIsWhatTheKeyboardReaches)
+{
+    QStringList focusable;
+    for (const TNode* node : All)
+        if (Bus().States(node->Ref).contains(AtspiStateFocusable))
+            focusable << node->Name;
+    QStringList expected = {QStringLiteral("Save current material parameters to file"), QStringLiteral("Shininess")};
+    for (int g = 0; g < 4; ++g) {
+        for (int c = 0; c < 4; ++c)
+            expected << QStringLiteral("%1 %2").arg(QLatin1String(Groups[g]), QLatin1String(Components[c]));
+        expected << QStringLiteral("%1 master").arg(QLatin1String(Groups[g]));
+    }
+    focusable.sort();
+    expected.sort();
+    EXPECT_EQ(focusable.join(QLatin1String(", ")).toStdString(), expected.join(QLatin1String(", ")).toStdString());
+}
+
 // The export as the save button writes it, given the numbers of the file.
 QByteArray MaterialFile(const QList<int>& Numbers)
 {
@@ -538,6 +679,73 @@ TEST_F(AccessibilityBus, ValuesSetByAReaderMoveTheSlidersAndReachTheSavedFile)
     ASSERT_TRUE(WaitFor([&] { return press.isFinished(); }));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), MaterialFile({100, 52, 52, 255, 128, 128, 128, 255, 0, 0, 0, 255, 1, 0, 0, 0, 254}));
+}
+
+// A screen reader is told what changed, once: opening a dialog is a handful
+// of events (the window, the focus), not one per value it fills in.
+TEST_F(AccessibilityBus, OpeningTheValuesDialogSendsAnEventPerRealChange)
+{
+    TEventLog& events = Running->Events;
+    FocusMainWindow();
+    Settle(300);
+    events.All.clear();
+    TypeKey(KeyE, {KeyControl});
+    std::optional<TRef> dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Running->FindWindow(QStringLiteral("Material values"), AtspiRoleDialog);
+        return dialog.has_value();
+    })) << "Ctrl+E opened no dialog";
+    // What the opening sends in the moment after it counts too.
+    Settle(1500);
+    const QStringList opened = events.All;
+    EXPECT_LE(opened.size(), 12) << opened.join(QLatin1Char('\n')).toStdString();
+    // Among them, the focus on the first value.
+    EXPECT_TRUE(opened.filter(QStringLiteral("Focus.Focus")).size() +
+                    opened.filter(QStringLiteral("StateChanged focused")).size() >
+                0)
+        << opened.join(QLatin1Char('\n')).toStdString();
+    TypeKey(KeyEscape);
+    EXPECT_TRUE(WaitFor([&] { return !Bus().States(*dialog).contains(AtspiStateShowing); }));
+}
+
+// After a save the hidden save dialog is silent while its folder changes.
+TEST_F(AccessibilityBus, TheClosedSaveDialogSendsNothingWhileItsFolderChanges)
+{
+    const TNode& button = One(QStringLiteral("Save current material parameters to file"));
+    // The name offered is the last one saved: the file comes back.
+    QFile file(QDir(Running->Home()).filePath(QStringLiteral("Material.txt")));
+    file.remove();
+    Bus().StartAction(button.Ref, QStringLiteral("Press"));
+    std::optional<TRef> dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Running->FindWindow(QStringLiteral("Save material parameters"), AtspiRoleDialog);
+        return dialog && Bus().States(*dialog).contains(AtspiStateShowing);
+    }));
+    const std::optional<TRef> save = Bus().Find(*dialog, AtspiRolePushButton, QStringLiteral("Save"));
+    ASSERT_TRUE(save);
+    Bus().StartAction(*save, QStringLiteral("Press")).waitForFinished();
+    ASSERT_TRUE(WaitFor([&] { return file.exists(); })) << "not saved";
+    ASSERT_TRUE(WaitFor([&] {
+        const QSet<int> states = Bus().States(*dialog);
+        return !states.isEmpty() && !states.contains(AtspiStateShowing);
+    }));
+    Settle(500);
+
+    TEventLog& events = Running->Events;
+    events.All.clear();
+    // Files come and go in the folder the dialog showed, for two seconds.
+    const QDir home(Running->Home());
+    for (int i = 0; i < 20; ++i) {
+        QFile file(home.filePath(QStringLiteral("other-%1.txt").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        if (i % 2)
+            QFile::remove(home.filePath(QStringLiteral("other-%1.txt").arg(i - 1)));
+        Settle(100);
+    }
+    Settle(1000);
+    EXPECT_EQ(events.All.size(), 0) << events.All.join(QLatin1Char('\n')).toStdString();
 }
 
 // The _NET_WM_ICON entries of the program's window: size and ARGB pixels.
