@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/AccessibleExtents.h"
 #include "controls/TLabel.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"
@@ -198,7 +199,10 @@ bool ReaderNeedsEvent(QAccessibleEvent* Event)
 
 void FilterReaderEvents(QAccessibleEvent* Event)
 {
-    if (!ReaderNeedsEvent(Event))
+    // A table's change was applied to its interface before this handler
+    // ran, and the bridge passes it on to nobody; applied twice it would
+    // shift the table's cells twice.
+    if (Event->type() == QAccessible::TableModelChanged || !ReaderNeedsEvent(Event))
         return;
     // Qt's own handling, which this handler stands in for while installed.
     QAccessible::installUpdateHandler(nullptr);
@@ -213,6 +217,7 @@ void InstallControlAccessibility()
     static const bool installed = [] {
         QAccessible::installFactory(ControlInterface);
         QAccessible::installUpdateHandler(FilterReaderEvents);
+        InstallDeviceExtents();
         return true;
     }();
     Q_UNUSED(installed);

@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QSet>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -53,6 +54,7 @@ const QString AccessibleIface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString ValueIface = QStringLiteral("org.a11y.atspi.Value");
 const QString TextIface = QStringLiteral("org.a11y.atspi.Text");
 const QString ActionIface = QStringLiteral("org.a11y.atspi.Action");
+const QString ComponentIface = QStringLiteral("org.a11y.atspi.Component");
 const QString PropertiesIface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 bool WaitFor(const std::function<bool()>& Done, int Ms = 30000)
@@ -224,6 +226,17 @@ public:
         argument.endArray();
         return states;
     }
+    QRect Extents(const TRef& Ref, uint CoordType) const
+    {
+        QRect rect;
+        const QDBusArgument argument =
+            First(Ref, ComponentIface, QStringLiteral("GetExtents"), {CoordType}).value<QDBusArgument>();
+        int x = 0, y = 0, width = 0, height = 0;
+        argument.beginStructure();
+        argument >> x >> y >> width >> height;
+        argument.endStructure();
+        return QRect(x, y, width, height);
+    }
     double Value(const TRef& Ref) const { return Property(Ref, ValueIface, QStringLiteral("CurrentValue")).toDouble(); }
     QString Text(const TRef& Ref) const { return First(Ref, TextIface, QStringLiteral("GetText"), {0, -1}).toString(); }
     QStringList ActionNames(const TRef& Ref) const
@@ -343,6 +356,9 @@ public:
         QProcessEnvironment program = Environment;
         program.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         program.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The scaled run (tests/app/CMakeLists.txt) gives the program a scale.
+        if (qEnvironmentVariableIsSet("ACCESSIBILITY_BUS_SCALE"))
+            program.insert(QStringLiteral("QT_SCALE_FACTOR"), qEnvironmentVariable("ACCESSIBILITY_BUS_SCALE"));
         Program.setProcessEnvironment(program);
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
         Program.start(QStringLiteral(PROGRAM), {});
@@ -746,6 +762,78 @@ TEST_F(AccessibilityBus, TheClosedSaveDialogSendsNothingWhileItsFolderChanges)
     }
     Settle(1000);
     EXPECT_EQ(events.All.size(), 0) << events.All.join(QLatin1Char('\n')).toStdString();
+}
+
+// X's geometry of a top-level window: its place on the root window and its
+// size, in the server's pixels.
+QRect XGeometry(const QString& Title)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect geometry;
+    if (const xcb_window_t window = TopLevelWindow(c, Title); window != XCB_WINDOW_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> size(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> place(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), &free);
+        if (size && place)
+            geometry = QRect(place->dst_x, place->dst_y, size->width, size->height);
+    }
+    xcb_disconnect(c);
+    return geometry;
+}
+
+// A magnifier is pointed where X has things, at every scale (the scaled run
+// of this test gives the program QT_SCALE_FACTOR 1.5).
+TEST_F(AccessibilityBus, ExtentsAreTheScreensDevicePixels)
+{
+    const double scale = qEnvironmentVariable("ACCESSIBILITY_BUS_SCALE", QStringLiteral("1")).toDouble();
+    const QRect x = XGeometry(QStringLiteral("Material settings test"));
+    ASSERT_FALSE(x.isEmpty());
+    EXPECT_EQ(Bus().Extents(Tree.Ref, 0), x);
+    EXPECT_EQ(Bus().Extents(Tree.Ref, 1), QRect(QPoint(0, 0), x.size()));
+
+    // One of ours and one of Qt's: the design's size scaled, inside the
+    // window, counted from the window's corner in the window's coordinates,
+    // and found again at their centres.
+    const struct {
+        const char* name;
+        uint role;
+        QSize design;
+    } controls[] = {
+        {"Ambient red", AtspiRoleSlider, QSize(22, 255)},
+        {"Save current material parameters to file", AtspiRolePushButton, QSize(0, 25)},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        const TNode& node = One(QString::fromLatin1(control.name), control.role);
+        const QRect screen = Bus().Extents(node.Ref, 0);
+        const QRect window = Bus().Extents(node.Ref, 1);
+        EXPECT_TRUE(x.contains(screen)) << screen.x() << "," << screen.y() << " " << screen.width() << "x"
+                                        << screen.height();
+        EXPECT_EQ(screen.topLeft() - window.topLeft(), x.topLeft());
+        EXPECT_EQ(screen.size(), window.size());
+        if (control.design.width())
+            EXPECT_NEAR(screen.width(), control.design.width() * scale, 1);
+        EXPECT_NEAR(screen.height(), control.design.height() * scale, 1);
+        const QPoint centre = screen.center();
+        const QDBusMessage at = Bus().Call(Tree.Ref, ComponentIface, QStringLiteral("GetAccessibleAtPoint"),
+                                           {centre.x(), centre.y(), uint(0)});
+        ASSERT_EQ(at.type(), QDBusMessage::ReplyMessage) << at.errorMessage().toStdString();
+        TRef found;
+        QDBusObjectPath path;
+        const QDBusArgument reference = at.arguments().value(0).value<QDBusArgument>();
+        reference.beginStructure();
+        reference >> found.Bus >> path;
+        reference.endStructure();
+        EXPECT_EQ(path.path(), node.Ref.Path);
+        const QDBusMessage inside = Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"),
+                                               {centre.x(), centre.y(), uint(0)});
+        EXPECT_TRUE(inside.arguments().value(0).toBool());
+        const QDBusMessage outside = Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"),
+                                                {screen.right() + 2, centre.y(), uint(0)});
+        EXPECT_FALSE(outside.arguments().value(0).toBool());
+    }
 }
 
 // The _NET_WM_ICON entries of the program's window: size and ARGB pixels.
