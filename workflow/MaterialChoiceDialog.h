@@ -12,7 +12,9 @@ class QListWidget;
 // Asks which of the materials a text holds (an MTL file with several
 // "newmtl") to take: a list with the first one chosen, OK and Cancel. Up and
 // Down move through the list, Return takes the one chosen, Escape cancels; a
-// double click takes the one clicked.
+// double click takes the one clicked. A screen reader hears the question (the
+// description of the dialog and of the list) and, as the dialog opens, the
+// material chosen (the list's current item takes the reader's focus).
 class MaterialChoiceDialog : public QDialog {
     Q_OBJECT
 public:
@@ -22,6 +24,12 @@ public:
     int chosenRow() const;
 
     QListWidget* list = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tellCurrentItem();
 };
 
 // The material to apply: the only one without asking, else the one chosen in

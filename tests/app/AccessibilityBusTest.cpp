@@ -44,10 +44,12 @@ namespace {
 constexpr int AtspiRoleDialog = 16;
 constexpr int AtspiRoleFrame = 23;
 constexpr int AtspiRoleLabel = 29;
+constexpr int AtspiRoleList = 31;
 constexpr int AtspiRolePanel = 39;
 constexpr int AtspiRolePushButton = 43;
 constexpr int AtspiRoleSlider = 51;
 constexpr int AtspiStateFocusable = 11;
+constexpr int AtspiStateFocused = 12;
 constexpr int AtspiStateShowing = 25;
 
 const QString AccessibleIface = QStringLiteral("org.a11y.atspi.Accessible");
@@ -491,7 +493,18 @@ void TypeKey(xcb_keysym_t Key, std::initializer_list<xcb_keysym_t> Held = {})
     xcb_disconnect(c);
 }
 
-constexpr xcb_keysym_t KeyControl = 0xffe3, KeyShift = 0xffe1, KeyEscape = 0xff1b, KeyF6 = 0xffc3, KeyE = 0x65;
+constexpr xcb_keysym_t KeyControl = 0xffe3, KeyEscape = 0xff1b, KeyReturn = 0xff0d, KeyA = 0x61, KeyE = 0x65,
+                       KeyO = 0x6f;
+
+// Types letters (capitals with Shift), digits and the punctuation of a path.
+void TypeText(const QString& Text)
+{
+    for (QChar c : Text)
+        if (c.isUpper())
+            TypeKey(xcb_keysym_t(c.toLower().unicode()), {0xffe1});
+        else
+            TypeKey(xcb_keysym_t(c.unicode()));
+}
 
 class AccessibilityBus : public ::testing::Test {
 protected:
@@ -762,6 +775,51 @@ TEST_F(AccessibilityBus, TheClosedSaveDialogSendsNothingWhileItsFolderChanges)
     }
     Settle(1000);
     EXPECT_EQ(events.All.size(), 0) << events.All.join(QLatin1Char('\n')).toStdString();
+}
+
+// The choice among several materials is spoken as it opens: the dialog and
+// its list carry the question, and the material chosen takes the focus.
+TEST_F(AccessibilityBus, TheChoiceDialogSaysItsQuestionAndTheChosenMaterial)
+{
+    QFile file(QDir(Running->Home()).filePath(QStringLiteral("choice.mtl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("newmtl Brass\nKd 0.78 0.57 0.11\nnewmtl Chrome\nKd 0.4 0.4 0.4\nnewmtl Ruby\nKd 0.61 0.04 0.04\n");
+    file.close();
+    FocusMainWindow();
+    TypeKey(KeyO, {KeyControl});
+    std::optional<TRef> load;
+    ASSERT_TRUE(WaitFor([&] {
+        load = Running->FindWindow(QStringLiteral("Load material parameters"), AtspiRoleDialog);
+        return load && Bus().States(*load).contains(AtspiStateShowing);
+    })) << "Ctrl+O opened no dialog";
+    Settle(300);
+    TypeKey(KeyA, {KeyControl});
+    TypeText(file.fileName());
+    Running->Events.All.clear();
+    TypeKey(KeyReturn);
+
+    std::optional<TRef> dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Running->FindWindow(QStringLiteral("Choose a material"), AtspiRoleDialog);
+        return dialog && Bus().States(*dialog).contains(AtspiStateShowing);
+    })) << "no choice";
+    Settle(1000);
+    const QString question = QStringLiteral("The text holds 3 materials. Which one is loaded?");
+    EXPECT_EQ(Bus().Property(*dialog, AccessibleIface, QStringLiteral("Description")).toString().toStdString(),
+              question.toStdString());
+    const std::optional<TRef> list = Bus().Find(*dialog, AtspiRoleList, QStringLiteral("Materials"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Bus().Property(*list, AccessibleIface, QStringLiteral("Description")).toString().toStdString(),
+              question.toStdString());
+
+    // The last focus a reader was told of is the chosen material, Brass.
+    const QStringList focus = Running->Events.All.filter(QStringLiteral("Focus.Focus"));
+    ASSERT_FALSE(focus.isEmpty()) << Running->Events.All.join(QLatin1Char('\n')).toStdString();
+    const TRef item{dialog->Bus, focus.last().section(QLatin1Char(' '), -1)};
+    EXPECT_EQ(Bus().Property(item, AccessibleIface, QStringLiteral("Name")).toString().toStdString(), "Brass");
+    EXPECT_TRUE(Bus().States(item).contains(AtspiStateFocused));
+    TypeKey(KeyEscape);
+    EXPECT_TRUE(WaitFor([&] { return !Bus().States(*dialog).contains(AtspiStateShowing); }));
 }
 
 // X's geometry of a top-level window: its place on the root window and its
