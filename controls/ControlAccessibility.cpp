@@ -9,6 +9,7 @@
 
 #include "controls/AccessibleExtents.h"
 #include "controls/TLabel.h"
+#include "controls/TNotice.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"
 
@@ -159,10 +160,26 @@ private:
     TTrackBar* Bar() const { return static_cast<TTrackBar*>(widget()); }
 };
 
+// A note of what was done: a notification, which readers speak as it
+// appears, named by its whole text (the label may show it shortened).
+class TNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit TNoticeAccessible(TNotice* Notice) : QAccessibleWidget(Notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Name)
+            return static_cast<TNotice*>(widget())->accessibleName();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
 QAccessibleInterface* ControlInterface(const QString& ClassName, QObject* Object)
 {
     if (!Object || !Object->isWidgetType())
         return nullptr;
+    if (ClassName == QLatin1String("TNotice"))
+        return new TNoticeAccessible(static_cast<TNotice*>(Object));
     if (ClassName == QLatin1String("TTrackBar"))
         return new TTrackBarAccessible(static_cast<TTrackBar*>(Object));
     if (ClassName == QLatin1String("TLabel"))

@@ -18,6 +18,7 @@
 
 #include "controls/Dispatch.h"
 #include "controls/TButton.h"
+#include "controls/TNotice.h"
 #include "controls/TOpenDialog.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
@@ -53,6 +54,8 @@ QString droppedMaterialFile(const QMimeData* Data)
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
     QWidget* const form = FWindow.widget;
+    // What was done is noted right of the view, never over its picture.
+    SetNoticeArea(form, FWindow.view);
     Undo =
         new MaterialUndo(form, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState, FWindow.applyState);
 
@@ -233,18 +236,20 @@ void MaterialActions::apply(const MaterialNumbers& Numbers, const QString& Text)
     Undo->change(stateWithNumbers(FWindow.readState(), Numbers), Text);
 }
 
-void MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
+const ImportedMaterial* MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials,
+                                                      const QString& Text)
 {
     const ImportedMaterial* chosen = chooseMaterial(FWindow.widget, Materials);
     if (Materials.size() > 1)
         releaseKeys(); // the choice had the keyboard
     if (!chosen)
-        return;
+        return nullptr;
     apply(chosen->numbers, Text);
     if (!chosen->clamped.empty()) {
         showClampedValues(FWindow.widget, chosen->clamped);
         releaseKeys();
     }
+    return chosen;
 }
 
 void MaterialActions::loadFile(const QString& Path)
@@ -260,7 +265,13 @@ void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedMaterial
         const LoadedMaterials materials = Read.result();
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
         FSavesAtLoad = FWindow.saveDialog->Confirmed();
-        applyImported(materials, QStringLiteral("load"));
+        const ImportedMaterial* chosen = applyImported(materials, QStringLiteral("load"));
+        if (!chosen)
+            return;
+        // The material's name where the file held several to choose from.
+        const QString which = materials.size() > 1 && !chosen->name.isEmpty() ? chosen->name + QStringLiteral(" from ")
+                                                                               : QString();
+        ShowNotice(FWindow.widget, QStringLiteral("Loaded ") + which + FLastLoaded);
     });
 }
 
@@ -278,6 +289,7 @@ void MaterialActions::loadClick()
 void MaterialActions::copyClick()
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FWindow.material())));
+    ShowNotice(FWindow.widget, QStringLiteral("Copied as OpenGL code to the clipboard"));
 }
 
 void MaterialActions::pasteClick()
@@ -298,8 +310,10 @@ void MaterialActions::saveImageClick()
 {
     const bool accepted = ImageDialog->Execute();
     releaseKeys();
-    if (accepted)
-        savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+    if (!accepted)
+        return;
+    savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+    ShowNotice(FWindow.widget, QStringLiteral("Saved the view's image to ") + ImageDialog->FileName());
 }
 
 void MaterialActions::releaseKeys()

@@ -45,6 +45,7 @@ constexpr int AtspiRoleDialog = 16;
 constexpr int AtspiRoleFrame = 23;
 constexpr int AtspiRoleLabel = 29;
 constexpr int AtspiRoleList = 31;
+constexpr int AtspiRoleNotification = 101;
 constexpr int AtspiRolePanel = 39;
 constexpr int AtspiRolePushButton = 43;
 constexpr int AtspiRoleSlider = 51;
@@ -752,12 +753,34 @@ TEST_F(AccessibilityBus, TheClosedSaveDialogSendsNothingWhileItsFolderChanges)
     }));
     const std::optional<TRef> save = Bus().Find(*dialog, AtspiRolePushButton, QStringLiteral("Save"));
     ASSERT_TRUE(save);
+    Running->Events.All.clear();
     Bus().StartAction(*save, QStringLiteral("Press")).waitForFinished();
     ASSERT_TRUE(WaitFor([&] { return file.exists(); })) << "not saved";
     ASSERT_TRUE(WaitFor([&] {
         const QSet<int> states = Bus().States(*dialog);
         return !states.isEmpty() && !states.contains(AtspiStateShowing);
     }));
+
+    // The save is confirmed to the reader: a notification that appears,
+    // named by what was done and where.
+    std::optional<TRef> notice;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& event : Running->Events.All.filter(QStringLiteral("StateChanged showing"))) {
+                const TRef ref{dialog->Bus, event.section(QLatin1Char(' '), -1)};
+                const QDBusMessage role = Bus().Call(ref, AccessibleIface, QStringLiteral("GetRole"));
+                if (role.type() == QDBusMessage::ReplyMessage &&
+                    role.arguments().value(0).toUInt() == uint(AtspiRoleNotification))
+                    notice = ref;
+            }
+            return notice.has_value();
+        },
+        5000))
+        << Running->Events.All.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Bus().Property(*notice, AccessibleIface, QStringLiteral("Name")).toString().toStdString(),
+              QStringLiteral("Saved to %1").arg(file.fileName()).toStdString());
+    // Gone after a few seconds, before the folder is changed.
+    EXPECT_TRUE(WaitFor([&] { return !Bus().States(*notice).contains(AtspiStateShowing); }, 10000));
     Settle(500);
 
     TEventLog& events = Running->Events;

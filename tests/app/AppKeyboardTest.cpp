@@ -3,24 +3,29 @@
 #include <QAccessible>
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <vector>
 
 #include "controls/Dispatch.h"
 #include "controls/TLabel.h"
+#include "controls/TNotice.h"
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
 #include "tests/support/QtGeometryPrinters.h"
 #include "tests/support/QtPrinters.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/MaterialChoiceDialog.h"
+#include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MaterialValuesDialog.h"
 
@@ -523,6 +528,71 @@ TEST_F(KeyboardUse, CtrlSSavesThroughTheSaveDialogAndSReachesTheRotationTable)
     WithFileDialog([&] { actions().saveAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
     EXPECT_EQ(watcher->Texts,
               QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
+}
+
+// Each step that writes a file or the clipboard, or reads a file, says what
+// it did and where, over the controls and never over the view's picture.
+TEST_F(KeyboardUse, SavesCopiesExportsImagesAndLoadsAreConfirmed)
+{
+    Start();
+    const QString saved = folder.filePath("confirmed.txt");
+    const QString exported = folder.filePath("confirmed.mtl");
+    const QString image = folder.filePath("confirmed.png");
+    const QString several = folder.filePath("several.mtl");
+    WriteFile(several, "newmtl Brass\nKd 0.78 0.57 0.11\nnewmtl Ruby\nKd 0.6 0.04 0.04\n");
+    auto answer = [](const QString& name) { return [name](QFileDialog& d) { TypeAndAccept(d, name); }; };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString said;
+    } cases[] = {
+        {"save", [&] { WithFileDialog([&] { form->Button1->click(); }, answer(saved)); }, "Saved to " + saved},
+        {"copy", [&] { actions().CopyAction->trigger(); }, "Copied as OpenGL code to the clipboard"},
+        {"copy as GLSL", [&] { actions().Exports->copyGlslAction->trigger(); },
+         "Copied as GLSL constants to the clipboard"},
+        {"export", [&] { WithFileDialog([&] { actions().Exports->exportAction->trigger(); }, answer(exported)); },
+         "Exported to " + exported},
+        {"image", [&] { WithFileDialog([&] { actions().SaveImageAction->trigger(); }, answer(image)); },
+         "Saved the view's image to " + image},
+        {"load", [&] { WithFileDialog([&] { actions().LoadAction->trigger(); }, answer(saved)); },
+         "Loaded " + saved},
+        {"load one of several",
+         [&] {
+             // The choice comes up inside the load's own wait: answered from
+             // a timer, the second material taken.
+             QTimer choose;
+             QObject::connect(&choose, &QTimer::timeout, [&] {
+                 if (auto* choice = qobject_cast<MaterialChoiceDialog*>(QApplication::activeModalWidget())) {
+                     choice->list->setCurrentRow(1);
+                     choice->accept();
+                 }
+             });
+             choose.start(50);
+             WithFileDialog([&] { actions().LoadAction->trigger(); }, answer(several));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label17->text() == QStringLiteral("153"); }))
+                 << form->Label17->text().toStdString();
+         },
+         "Loaded Ruby from " + several},
+    };
+    const QRect view = GlobalRect(form->Panel3D);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        TNotice* notice = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (notice = WindowNotice(form.get())) && !notice->Text().isEmpty(); }))
+            << "nothing said";
+        EXPECT_EQ(notice->Text(), c.said);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), c.said);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
+        const QRect shown = GlobalRect(notice);
+        EXPECT_FALSE(shown.intersects(view));
+        EXPECT_TRUE(GlobalRect(form.get()).contains(shown));
+        // Gone after a while (waited for once); the next step's is its own.
+        if (&c == &cases[0])
+            EXPECT_TRUE(QTest::qWaitFor([&] { return notice->Text().isEmpty(); }, TNotice::ShownMs + 2000));
+        notice->hide();
+    }
+    EXPECT_EQ(watcher->Texts, QStringList());
 }
 
 // On any screen, down to 1024 x 600 at a scale of 1.5: what the short
