@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 int TControlStyle::pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const
 {
     // Some styles ask without naming the widget; the option still knows it.
@@ -36,6 +39,36 @@ QRect TControlStyle::subControlRect(ComplexControl Control, const QStyleOptionCo
     if (overhang > 0)
         rect.translate(overhang, 0);
     return rect;
+}
+
+namespace {
+
+double Luminance(const QColor& Colour)
+{
+    auto channel = [](double Value) {
+        return Value <= 0.04045 ? Value / 12.92 : std::pow((Value + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = Colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& A, const QColor& B)
+{
+    const double a = Luminance(A), b = Luminance(B);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QColor FocusColour(const QPalette& Palette)
+{
+    const QColor face = Palette.color(QPalette::Button), behind = Palette.color(QPalette::Window);
+    auto least = [&](const QColor& Colour) { return std::min(ContrastRatio(Colour, face), ContrastRatio(Colour, behind)); };
+    const QColor highlight = Palette.color(QPalette::Highlight);
+    if (least(highlight) >= 3.0)
+        return highlight;
+    const QColor black(Qt::black), white(Qt::white);
+    return least(black) >= least(white) ? black : white;
 }
 
 QFont ControlFont(const QList<TCaptionBox>& Captions)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QFont>
+#include <QColor>
 #include <QList>
+#include <QPalette>
 #include <QProxyStyle>
 #include <QString>
 
@@ -18,6 +20,15 @@ public:
     QRect subControlRect(ComplexControl Control, const QStyleOptionComplex* Option, SubControl Part,
                          const QWidget* Widget = nullptr) const override;
 };
+
+// The contrast of two colours as WCAG 2 counts it, 1 to 21.
+double ContrastRatio(const QColor& A, const QColor& B);
+
+// The colour a focus mark is drawn in: the palette's highlight where it
+// stands out at least 3:1 from the button face and the window behind,
+// else black or white, whichever stands out more (a dark palette's
+// highlight is often too close to its buttons).
+QColor FocusColour(const QPalette& Palette);
 
 // A caption and the width of the box it must fit in.
 struct TCaptionBox {

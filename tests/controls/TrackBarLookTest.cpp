@@ -1,5 +1,5 @@
-// How a track bar looks: the keyboard focus shows, and a master-width bar
-// draws its thumb whole. Run at scale 1 and again at scale 2.
+// How a track bar and the button look: the keyboard focus shows, and a
+// master-width bar draws its thumb whole. Run at scale 1 and again at scale 2.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 
+#include "controls/ControlStyle.h"
+#include "controls/TButton.h"
 #include "controls/TTrackBar.h"
 #include "tests/support/QtPrinters.h"
 
@@ -115,6 +117,61 @@ TEST(TrackBarLook, TheKeyboardFocusShowsInLightAndDarkPalettesWithoutMovingAnyth
         look.other->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([&] { return look.other->hasFocus(); }));
         EXPECT_EQ(ClearlyDifferent(look.Picture(), unfocused), 0);
+    }
+}
+
+// A dark scheme like qt6ct's "darker": a highlight close to the buttons.
+QPalette DarkerPalette()
+{
+    QPalette darker = DarkPalette();
+    darker.setColor(QPalette::Window, QColor(0x2f, 0x2f, 0x32));
+    darker.setColor(QPalette::Button, QColor(0x42, 0x42, 0x45));
+    darker.setColor(QPalette::ButtonText, Qt::white);
+    darker.setColor(QPalette::WindowText, Qt::white);
+    darker.setColor(QPalette::Light, QColor(0x97, 0x97, 0x97));
+    darker.setColor(QPalette::Midlight, QColor(0x5e, 0x5c, 0x64));
+    darker.setColor(QPalette::Mid, QColor(0x2e, 0x2e, 0x31));
+    darker.setColor(QPalette::Dark, QColor(0x1e, 0x1e, 0x20));
+    darker.setColor(QPalette::Highlight, QColor(0x12, 0x60, 0x8a));
+    return darker;
+}
+
+// Pixels whose colour stands out at least 3:1 from the same pixel in Before.
+int StandingOut(const QImage& After, const QImage& Before)
+{
+    int count = 0;
+    for (int y = 0; y < After.height(); ++y)
+        for (int x = 0; x < After.width(); ++x)
+            count += ContrastRatio(After.pixelColor(x, y), Before.pixelColor(x, y)) >= 3.0;
+    return count;
+}
+
+TEST(TrackBarLook, TheButtonsFocusStandsOutAtLeastThreeToOne)
+{
+    const QPalette dark = DarkPalette(), darker = DarkerPalette();
+    const struct {
+        const char* name;
+        const QPalette* palette;
+    } cases[] = {{"default palette", nullptr}, {"dark palette", &dark}, {"darker palette", &darker}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLookWindow look(22, 20, c.palette);
+        auto* button = new TButton(QStringLiteral("Save current material parameters to file"), &look.window);
+        button->setGeometry(5, 270, 110, 25);
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->show();
+        look.other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look.other->hasFocus(); }));
+        QApplication::processEvents();
+        const QImage unfocused = look.window.grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        button->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }));
+        QApplication::processEvents();
+        const QImage focused = look.window.grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(focused.size(), unfocused.size());
+        // A ring all round, at least one device pixel wide, at 3:1 or more.
+        const int outline = 2 * (focused.width() + focused.height()) - 32 * int(focused.devicePixelRatio());
+        EXPECT_GE(StandingOut(focused, unfocused), outline);
     }
 }
 
