@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QTest>
 
@@ -197,6 +198,81 @@ TEST(TrackBarLook, AMasterWidthBarDrawsItsThumbWhole)
     // The whole thumb fits beside the ticks.
     EXPECT_GE(handle.left(), 0);
     EXPECT_LE(handle.right(), look.bar->width() - 1);
+}
+
+// The thumb of a bar as drawn: the pixels of Band's rows that change when
+// the thumb moves away from there.
+int ThumbPixels(TTrackBar* Bar, QWidget& Window, const QRect& Band)
+{
+    auto picture = [&] {
+        QApplication::processEvents();
+        return Window.grab(Bar->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const int position = Bar->Position();
+    const QImage here = picture();
+    Bar->SetPosition(position + 100);
+    const QImage away = picture();
+    Bar->SetPosition(position);
+    const qreal ratio = here.devicePixelRatio();
+    int count = 0;
+    for (int y = int(Band.top() * ratio); y < int((Band.bottom() + 1) * ratio); ++y)
+        for (int x = 0; x < here.width(); ++x)
+            count += here.pixel(x, y) != away.pixel(x, y);
+    return count;
+}
+
+// In the styles Debian's Qt has (Fusion, and adwaita-qt6's Adwaita-Dark and
+// HighContrastInverse, which scripts/deps installs), a master-width bar
+// draws the same whole thumb as a wide bar, and its focus ring goes round
+// that thumb.
+TEST(TrackBarLook, MastersDrawTheirThumbsWholeAndRingedInEveryStyle)
+{
+    const QStringList styles = QStyleFactory::keys();
+    for (const char* name : {"Fusion", "Adwaita-Dark", "HighContrastInverse"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(styles.contains(QLatin1String(name))) << "style missing";
+        TLookWindow look(18, 15, nullptr);
+        auto* style = new TControlStyle(QString::fromLatin1(name));
+        style->setParent(&look.window);
+        look.bar->setStyle(style);
+        auto* wide = new TTrackBar(&look.window);
+        wide->setStyle(style);
+        wide->setGeometry(60, 40, 50, 255);
+        wide->SetMax(255);
+        wide->SetPosition(100);
+        wide->SetThumbLength(15);
+        wide->setTickPosition(QSlider::TicksRight);
+        wide->setTickInterval(1);
+        wide->show();
+        const QRect handle = look.Handle();
+        const int narrowThumb = ThumbPixels(look.bar, look.window, handle);
+        const int wideThumb = ThumbPixels(wide, look.window, handle);
+        ASSERT_GT(wideThumb, 0);
+        EXPECT_GE(narrowThumb, wideThumb * 9 / 10) << narrowThumb << " of " << wideThumb;
+
+        // The ring: what the focus changes lies round the thumb, inside the bar.
+        look.other->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look.other->hasFocus(); }));
+        const QImage unfocused = look.Picture();
+        look.bar->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return look.bar->hasFocus(); }));
+        const QImage focused = look.Picture();
+        const qreal ratio = focused.devicePixelRatio();
+        QRect changed;
+        for (int y = 0; y < focused.height(); ++y)
+            for (int x = 0; x < focused.width(); ++x)
+                if (ContrastRatio(focused.pixelColor(x, y), unfocused.pixelColor(x, y)) >= 1.5)
+                    changed |= QRect(x, y, 1, 1);
+        const QRect thumb(QPoint(int(handle.left() * ratio), int(handle.top() * ratio)),
+                          QSize(int(handle.width() * ratio), int(handle.height() * ratio)));
+        const QRect inBar = thumb & QRect(QPoint(0, 0), focused.size());
+        EXPECT_FALSE(changed.isEmpty());
+        // Round the thumb: around its rows, over its width where it is in the bar.
+        EXPECT_LE(changed.top(), inBar.top() + int(2 * ratio));
+        EXPECT_GE(changed.bottom(), inBar.bottom() - int(2 * ratio));
+        EXPECT_LE(changed.left(), inBar.left() + int(2 * ratio));
+        EXPECT_GE(changed.right(), inBar.right() - int(2 * ratio));
+    }
 }
 
 } // namespace
