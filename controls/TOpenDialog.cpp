@@ -9,11 +9,14 @@
 #include <QFileSystemModel>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include "controls/ScreenFit.h"
 
 namespace {
 
@@ -94,6 +97,29 @@ public:
 
 } // namespace
 
+namespace {
+
+// Over the parent's centre, at the size it had last time (its own size the
+// first time), moved and shrunk into the screen's free area as the window
+// is: a small screen at a large scale cuts off the file type row and the
+// buttons otherwise. What the dialog's layout needs at least gives way to
+// the screen: its lists shrink first.
+void FitToScreen(QFileDialog& Dialog)
+{
+    const QWidget* parent = Dialog.parentWidget();
+    if (!parent)
+        return;
+    Dialog.ensurePolished();
+    if (QLayout* layout = Dialog.layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    Dialog.setMinimumSize(0, 0);
+    const QSize size = Dialog.testAttribute(Qt::WA_Resized) ? Dialog.size() : Dialog.sizeHint();
+    const QPoint centre = parent->window()->frameGeometry().center();
+    PlaceOnScreen(&Dialog, centre - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
+} // namespace
+
 TOpenDialog::TOpenDialog(QWidget* Parent) : TOpenDialog(Parent, false) {}
 
 TOpenDialog::TOpenDialog(QWidget* Parent, bool ForSaving) : QObject(Parent), FParent(Parent), FForSaving(ForSaving) {}
@@ -157,6 +183,7 @@ bool TOpenDialog::Execute()
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.absoluteFilePath());
     }
+    FitToScreen(dialog);
     // The name is taken as the dialog confirms it. Asked for once exec has
     // returned, the dialog may already answer otherwise: events that reach
     // it on the way out (its folder's files changing as the save list

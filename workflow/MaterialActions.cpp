@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
@@ -373,6 +374,11 @@ void MaterialActions::popupFromKeyboard()
     const QRect view(FWindow.view->mapToGlobal(QPoint(0, 0)), FWindow.view->size());
     const QPoint pointer = QCursor::pos();
     ContextMenu->popup(view.contains(pointer) ? pointer : view.center());
+    // Opened by a key, it starts on its first entry, as a keyboard user
+    // expects: the menu's own Down from nothing chosen (choosing the entry
+    // directly would open the presets' submenu).
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(ContextMenu, &down);
 }
 
 void MaterialActions::openValuesClick()

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QMenu>
@@ -254,9 +255,10 @@ TEST_F(KeyboardUse, MenuKeyAndShiftF10OpenTheViewsMenu)
     QCursor::setPos(over);
     Key(Qt::Key_Menu);
     EXPECT_EQ(OpenedMenu()->pos(), over);
-    // Down from the top reaches "Material values..." first, Return opens it.
-    KeyToActive(Qt::Key_Down);
+    // It opens on its first entry; Down reaches "Material values...", Return
+    // opens it.
     EXPECT_EQ(actions().ContextMenu->activeAction(), actions().PresetsMenu->menuAction());
+    EXPECT_FALSE(actions().PresetsMenu->isVisible());
     KeyToActive(Qt::Key_Down);
     EXPECT_EQ(actions().ContextMenu->activeAction(), actions().valuesAction);
     KeyToActive(Qt::Key_Return);
@@ -431,7 +433,6 @@ TEST_F(KeyboardUse, CancelEscapeAndCloseRestoreEverythingExactly)
     // leaves it (constructor values the sliders cannot hold).
     Key(Qt::Key_Menu);
     OpenedMenu();
-    KeyToActive(Qt::Key_Down);
     KeyToActive(Qt::Key_Right); // the presets, at "OpenGL defaults"
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PresetsMenu->isVisible(); }));
     for (int i = 0; i < 7; ++i)
@@ -610,14 +611,25 @@ TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
     const QRect entry = menu->actionGeometry(actions().saveAction).translated(menu->pos());
     EXPECT_TRUE(free.contains(entry)) << Text(entry);
     const QString saved = folder.filePath("small.txt");
+    // The save dialog fits the free area too, its type row and Cancel seen.
+    auto dialogOnScreen = [&](QFileDialog& d) {
+        EXPECT_TRUE(free.contains(d.frameGeometry())) << Text(d.frameGeometry()) << " on " << Text(free);
+        auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(types && buttons);
+        for (QWidget* w : {static_cast<QWidget*>(types), static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
+            EXPECT_TRUE(free.contains(GlobalRect(w)) && w->isVisible()) << Text(GlobalRect(w));
+    };
     SaveThroughKeys(
         [&] {
+            // The menu opened by a key has its first entry chosen.
+            EXPECT_EQ(menu->activeAction(), menu->actions().value(0));
             for (int i = 0; i < 10 && menu->activeAction() != actions().saveAction; ++i)
                 KeyToActive(Qt::Key_Down);
             ASSERT_EQ(menu->activeAction(), actions().saveAction);
             KeyToActive(Qt::Key_Return);
         },
-        saved);
+        saved, dialogOnScreen);
     EXPECT_EQ(ReadAll(saved), StartFile);
 
     // The whole dialog on screen; every value, reached by Tab, in view.
@@ -644,7 +656,7 @@ TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
 
     // Saved by Ctrl+S, as the hidden button would.
     const QString typed = folder.filePath("typed.txt");
-    SaveThroughKeys([&] { Key(Qt::Key_S, Qt::ControlModifier); }, typed);
+    SaveThroughKeys([&] { Key(Qt::Key_S, Qt::ControlModifier); }, typed, dialogOnScreen);
     EXPECT_EQ(ReadAll(typed), FileOf(Typed));
     EXPECT_EQ(watcher->Texts, QStringList());
 }
