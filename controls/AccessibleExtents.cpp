@@ -166,7 +166,8 @@ private:
                 return {r.width(), r.height()};
             }
             if (member == QLatin1String("Contains") && in.size() == 3)
-                return {Interface->rect().contains(LogicalAt(arg(0).toInt(), arg(1).toInt(), Interface, arg(2).toUInt()))};
+                return {
+                    Interface->rect().contains(LogicalAt(arg(0).toInt(), arg(1).toInt(), Interface, arg(2).toUInt()))};
             if (member == QLatin1String("GetAccessibleAtPoint") && in.size() == 3) {
                 const QPoint at = LogicalAt(arg(0).toInt(), arg(1).toInt(), Interface, arg(2).toUInt());
                 QAccessibleInterface* found = nullptr;

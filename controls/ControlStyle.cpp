@@ -106,7 +106,9 @@ double ContrastRatio(const QColor& A, const QColor& B)
 QColor FocusColour(const QPalette& Palette)
 {
     const QColor face = Palette.color(QPalette::Button), behind = Palette.color(QPalette::Window);
-    auto least = [&](const QColor& Colour) { return std::min(ContrastRatio(Colour, face), ContrastRatio(Colour, behind)); };
+    auto least = [&](const QColor& Colour) {
+        return std::min(ContrastRatio(Colour, face), ContrastRatio(Colour, behind));
+    };
     const QColor highlight = Palette.color(QPalette::Highlight);
     if (least(highlight) >= 3.0)
         return highlight;

@@ -62,7 +62,8 @@ void TNotice::Place()
 
 void SetNoticeArea(QWidget* Window, const QWidget* LeftOf)
 {
-    Window->window()->setProperty(LeftOfProperty, QVariant::fromValue(const_cast<QObject*>(static_cast<const QObject*>(LeftOf))));
+    Window->window()->setProperty(LeftOfProperty,
+                                  QVariant::fromValue(const_cast<QObject*>(static_cast<const QObject*>(LeftOf))));
 }
 
 void ShowNotice(QWidget* Widget, const QString& Text)

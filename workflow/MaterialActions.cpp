@@ -238,7 +238,7 @@ void MaterialActions::apply(const MaterialNumbers& Numbers, const QString& Text)
 }
 
 const ImportedMaterial* MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials,
-                                                      const QString& Text)
+                                                       const QString& Text)
 {
     const ImportedMaterial* chosen = chooseMaterial(FWindow.widget, Materials);
     if (Materials.size() > 1)
@@ -270,8 +270,8 @@ void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedMaterial
         if (!chosen)
             return;
         // The material's name where the file held several to choose from.
-        const QString which = materials.size() > 1 && !chosen->name.isEmpty() ? chosen->name + QStringLiteral(" from ")
-                                                                               : QString();
+        const QString which =
+            materials.size() > 1 && !chosen->name.isEmpty() ? chosen->name + QStringLiteral(" from ") : QString();
         ShowNotice(FWindow.widget, QStringLiteral("Loaded ") + which + FLastLoaded);
     });
 }

@@ -17,9 +17,9 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
-#include <QSet>
 #include <QProcess>
 #include <QRect>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -332,12 +332,14 @@ public:
                                 QStringLiteral("TextChanged"), &Events, SLOT(TextChanged(QDBusMessage)));
         // Every event a reader could be sent, to count them.
         const std::pair<const char*, QStringList> kinds[] = {
-            {"Object",
-             {"PropertyChange", "BoundsChanged", "LinkSelected", "StateChanged", "ChildrenChanged",
-              "VisibleDataChanged", "SelectionChanged", "ModelChanged", "ActiveDescendantChanged", "Announcement",
-              "AttributesChanged", "RowInserted", "RowReordered", "RowDeleted", "ColumnInserted", "ColumnReordered",
-              "ColumnDeleted", "TextBoundsChanged", "TextSelectionChanged", "TextChanged", "TextAttributesChanged",
-              "TextCaretMoved"}},
+            {"Object", {"PropertyChange",       "BoundsChanged",     "LinkSelected",
+                        "StateChanged",         "ChildrenChanged",   "VisibleDataChanged",
+                        "SelectionChanged",     "ModelChanged",      "ActiveDescendantChanged",
+                        "Announcement",         "AttributesChanged", "RowInserted",
+                        "RowReordered",         "RowDeleted",        "ColumnInserted",
+                        "ColumnReordered",      "ColumnDeleted",     "TextBoundsChanged",
+                        "TextSelectionChanged", "TextChanged",       "TextAttributesChanged",
+                        "TextCaretMoved"}},
             {"Window",
              {"PropertyChange", "Minimize", "Maximize", "Restore", "Close", "Create", "Reparent", "DesktopCreate",
               "DesktopDestroy", "Destroy", "Activate", "Deactivate", "Raise", "Lower", "Move", "Resize", "Shade",
@@ -347,8 +349,8 @@ public:
         for (const auto& [kind, members] : kinds)
             for (const QString& member : members)
                 Bus->Connection.connect(QString(), QString(),
-                                        QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind), member,
-                                        &Events, SLOT(Any(QDBusMessage)));
+                                        QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind), member, &Events,
+                                        SLOT(Any(QDBusMessage)));
         // Listened for before the program starts, so it sends the event from
         // the first change on.
         const TRef registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
@@ -908,11 +910,11 @@ TEST_F(AccessibilityBus, ExtentsAreTheScreensDevicePixels)
         reference >> found.Bus >> path;
         reference.endStructure();
         EXPECT_EQ(path.path(), node.Ref.Path);
-        const QDBusMessage inside = Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"),
-                                               {centre.x(), centre.y(), uint(0)});
+        const QDBusMessage inside =
+            Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"), {centre.x(), centre.y(), uint(0)});
         EXPECT_TRUE(inside.arguments().value(0).toBool());
-        const QDBusMessage outside = Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"),
-                                                {screen.right() + 2, centre.y(), uint(0)});
+        const QDBusMessage outside =
+            Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"), {screen.right() + 2, centre.y(), uint(0)});
         EXPECT_FALSE(outside.arguments().value(0).toBool());
     }
 }

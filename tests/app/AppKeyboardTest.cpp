@@ -365,7 +365,7 @@ TEST_F(KeyboardUse, MastersAreSetFromTheKeyboard)
     EXPECT_EQ(f.TrackBar19->Position(), 155);
     for (TTrackBar* s : {f.TrackBar5, f.TrackBar6, f.TrackBar7})
         EXPECT_EQ(s->Position(), 155);
-    EXPECT_EQ(f.TrackBar8->Position(), 0); // no master sets an alpha
+    EXPECT_EQ(f.TrackBar8->Position(), 0);               // no master sets an alpha
     EXPECT_EQ(f.Label17->text(), QStringLiteral("100")); // diffuse red
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(dialog->spinBox(4 + c)->value(), 100) << c;
@@ -555,8 +555,7 @@ TEST_F(KeyboardUse, SavesCopiesExportsImagesAndLoadsAreConfirmed)
          "Exported to " + exported},
         {"image", [&] { WithFileDialog([&] { actions().SaveImageAction->trigger(); }, answer(image)); },
          "Saved the view's image to " + image},
-        {"load", [&] { WithFileDialog([&] { actions().LoadAction->trigger(); }, answer(saved)); },
-         "Loaded " + saved},
+        {"load", [&] { WithFileDialog([&] { actions().LoadAction->trigger(); }, answer(saved)); }, "Loaded " + saved},
         {"load one of several",
          [&] {
              // The choice comes up inside the load's own wait: answered from
@@ -617,7 +616,8 @@ TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
         auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
         auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
         ASSERT_TRUE(types && buttons);
-        for (QWidget* w : {static_cast<QWidget*>(types), static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
+        for (QWidget* w :
+             {static_cast<QWidget*>(types), static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
             EXPECT_TRUE(free.contains(GlobalRect(w)) && w->isVisible()) << Text(GlobalRect(w));
     };
     SaveThroughKeys(
