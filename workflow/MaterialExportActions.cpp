@@ -152,7 +152,7 @@ void MaterialExportActions::exportClick()
         text = materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
         break;
     case ExportType::CHeader:
-        text = materialCHeader(current);
+        text = materialCHeader(current, mtlName().toStdString());
         break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));
