@@ -1,5 +1,7 @@
 #include "view/Frame.h"
 
+#include <QOpenGLContext>
+
 #include "material/SliderState.h"
 #include "view/Backdrop.h"
 #include "view/GLView.h"
@@ -16,6 +18,41 @@ void ApplyMaterial(const TMaterial& Material)
     glMaterialfv(GL_FRONT, GL_SPECULAR, Material.Specular);
     glMateriali(GL_FRONT, GL_SHININESS, Material.Shininess);
     glMaterialfv(GL_FRONT, GL_EMISSION, Material.Emission);
+}
+
+namespace {
+
+// Both sides the same material, as the design has one.
+void applyMaterialToBothSides(const TMaterial& Material)
+{
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Material.Ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Material.Diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, Material.Specular);
+    glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, Material.Shininess);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Material.Emission);
+}
+
+} // namespace
+
+void FixedFunctionRenderer::drawBodies(const BodyDraw& Bodies)
+{
+    if (!Bodies.scene.light.twoSided) {
+        ApplyMaterial(Bodies.material);
+        Bodies.geometry.draw();
+        return;
+    }
+    // Two-sided lighting shows what culling hides: the inside of an open
+    // shape, lit from its own side. Culling is the fixed state again after.
+    applyMaterialToBothSides(Bodies.material);
+    glDisable(GL_CULL_FACE);
+    Bodies.geometry.draw();
+    glEnable(GL_CULL_FACE);
+}
+
+Renderer& fixedFunctionRenderer()
+{
+    static FixedFunctionRenderer renderer;
+    return renderer;
 }
 
 void DropCross::draw() const
@@ -140,7 +177,8 @@ void renderFrame(const FrameInput& Frame)
     Renderer& renderer = Frame.renderer ? *Frame.renderer : rendererFor(scene.shading);
     if (scene.shape == PreviewShape::Drops) {
         renderer.drawBodies({scene, Frame.material, DropCross(Frame.drop)});
-    } else if (Frame.mesh) {
+    } else if (Frame.mesh && QOpenGLContext::currentContext()) {
+        // Buffers live in a context: without one (no view) nothing is drawn.
         renderer.drawBodies({scene, Frame.material, meshBuffers(Frame.mesh)});
     }
 }
