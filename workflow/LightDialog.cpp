@@ -365,8 +365,10 @@ void LightDialog::fitToScreen()
         size.rwidth() += bar;
     if (size.width() > free.width())
         size.rheight() += bar;
-    const QPoint centre = over == this ? free.center() : over->frameGeometry().center();
-    PlaceOnScreen(this, centre - QPoint(size.width() / 2, size.height() / 2), size);
+    // Over the window's right-hand side, where the sliders are, so the view
+    // on its left shows each change as it is made (where the screen allows).
+    const QRect window = over == this ? free : over->frameGeometry();
+    PlaceOnScreen(this, QPoint(window.right() + 1 - size.width(), window.center().y() - size.height() / 2), size);
 }
 
 void LightDialog::accept()

@@ -41,8 +41,9 @@ public:
     const LightSettings& light() const { return shown; }
 
     // Lays the groups out for the parent's screen and places the dialog over
-    // the parent, as large as it needs to be and no larger than the screen's
-    // free area (what does not fit scrolls).
+    // the parent's right-hand side (the view on its left stays in sight where
+    // the screen allows), as large as it needs to be and no larger than the
+    // screen's free area (what does not fit scrolls).
     void fitToScreen();
 
     void accept() override;

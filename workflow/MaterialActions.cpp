@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QProxyStyle>
@@ -20,6 +21,7 @@
 
 #include "controls/Dispatch.h"
 #include "controls/TButton.h"
+#include "controls/TNotice.h"
 #include "controls/TOpenDialog.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
@@ -73,6 +75,8 @@ public:
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
     QWidget* const form = FWindow.widget;
+    // What was done is noted right of the view, never over its picture.
+    SetNoticeArea(form, FWindow.view);
     Undo = new MaterialUndo(form, *FWindow.scene, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState);
 
     // No parent widget: the window's children stay the laid-out controls.
@@ -295,18 +299,20 @@ void MaterialActions::apply(const MaterialNumbers& Numbers, const QString& Text)
     Undo->change(stateWithNumbers(FWindow.readState(), Numbers), Text);
 }
 
-void MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
+const ImportedMaterial* MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials,
+                                                       const QString& Text)
 {
     const ImportedMaterial* chosen = chooseMaterial(FWindow.widget, Materials);
     if (Materials.size() > 1)
         releaseKeys(); // the choice had the keyboard
     if (!chosen)
-        return;
+        return nullptr;
     apply(chosen->numbers, Text);
     if (!importedMaterialText(*chosen).isEmpty()) {
         showImportNotes(FWindow.widget, *chosen);
         releaseKeys();
     }
+    return chosen;
 }
 
 void MaterialActions::loadFile(const QString& Path)
@@ -327,7 +333,13 @@ void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedFile>& R
         const LoadedMaterials& materials = loaded.materials;
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
         FSavesAtLoad = FWindow.saveDialog->Confirmed();
-        applyImported(materials, QStringLiteral("load"));
+        const ImportedMaterial* chosen = applyImported(materials, QStringLiteral("load"));
+        if (!chosen)
+            return;
+        // The material's name where the file held several to choose from.
+        const QString which =
+            materials.size() > 1 && !chosen->name.isEmpty() ? chosen->name + QStringLiteral(" from ") : QString();
+        ShowNotice(FWindow.widget, QStringLiteral("Loaded ") + which + FLastLoaded);
     });
 }
 
@@ -345,6 +357,7 @@ void MaterialActions::loadClick()
 void MaterialActions::copyClick()
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FWindow.material())));
+    ShowNotice(FWindow.widget, QStringLiteral("Copied as OpenGL code to the clipboard"));
 }
 
 void MaterialActions::pasteClick()
@@ -365,8 +378,10 @@ void MaterialActions::saveImageClick()
 {
     const bool accepted = ImageDialog->Execute();
     releaseKeys();
-    if (accepted)
-        savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+    if (!accepted)
+        return;
+    savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+    ShowNotice(FWindow.widget, QStringLiteral("Saved the view's image to ") + ImageDialog->FileName());
 }
 
 void MaterialActions::releaseKeys()
@@ -428,6 +443,11 @@ void MaterialActions::popupFromKeyboard()
     const QRect view(FWindow.view->mapToGlobal(QPoint(0, 0)), FWindow.view->size());
     const QPoint pointer = QCursor::pos();
     ContextMenu->popup(view.contains(pointer) ? pointer : view.center());
+    // Opened by a key, it starts on its first entry, as a keyboard user
+    // expects: the menu's own Down from nothing chosen (choosing the entry
+    // directly would open the presets' submenu).
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(ContextMenu, &down);
 }
 
 void MaterialActions::openValuesClick()

@@ -99,7 +99,8 @@ private:
     void apply(const MaterialNumbers& Numbers, const QString& Text);
     // Applies the one of Materials the user takes (asked only when there are
     // several), then says which values were clamped.
-    void applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
+    // The material applied, or null when the user chose none.
+    const ImportedMaterial* applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
     void loadClick();
     void loadRead(const QString& Path, const QFuture<LoadedFile>& Read);
     void copyClick();

@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "controls/TNotice.h"
 #include "controls/TSaveDialog.h"
 #include "files/FileSaving.h"
 #include "formats/MaterialExport.h"
@@ -90,8 +91,11 @@ MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMat
 QAction* MaterialExportActions::addCopy(const QString& text, std::function<std::string()> code)
 {
     QAction* action = copyMenu->addAction(text);
-    connect(action, &QAction::triggered, this, [this, code = std::move(code)] {
-        run([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(code())); });
+    connect(action, &QAction::triggered, this, [this, text, code = std::move(code)] {
+        run([&] {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(code()));
+            ShowNotice(form, QStringLiteral("Copied as %1 to the clipboard").arg(text));
+        });
     });
     return action;
 }
@@ -156,4 +160,5 @@ void MaterialExportActions::exportClick()
         break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));
+    ShowNotice(form, QStringLiteral("Exported to ") + path);
 }
