@@ -1,5 +1,6 @@
 #include "tests/app/AppFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -119,7 +120,12 @@ struct AppCompare : AppFixture {
         return true;
     }
 
-    QString Description() const { return form->stateSliders()[0]->accessibleDescription(); }
+    // What a screen reader is told of the first slider and of the view.
+    QString Description() const
+    {
+        return QAccessible::queryAccessibleInterface(form->stateSliders()[0])->text(QAccessible::Description);
+    }
+    QString ViewName() const { return QAccessible::queryAccessibleInterface(form->Panel3D)->text(QAccessible::Name); }
 
     // The emission's red value as the label under its slider and as the
     // values dialog shows it.
@@ -132,7 +138,7 @@ struct AppCompare : AppFixture {
             ADD_FAILURE() << "no values dialog";
             return -1;
         }
-        *Description = dialog->accessibleDescription();
+        *Description = QAccessible::queryAccessibleInterface(dialog)->text(QAccessible::Description);
         const int value = dialog->spinBox(12)->value();
         dialog->reject();
         QCoreApplication::processEvents();
@@ -174,7 +180,7 @@ TEST_F(AppCompare, KeepSplitSwapAndEndShowEachMaterialWhereTheySayAndUndoInOrder
     // dialog are described as editing A.
     const QImage greenAlone = Picture();
     EXPECT_TRUE(greenAlone == FullPicture(stateMaterial(green)));
-    EXPECT_EQ(form->Panel3D->accessibleName(), QStringLiteral("Material preview"));
+    EXPECT_EQ(ViewName(), QStringLiteral("Material preview"));
     EXPECT_EQ(Description(), QStringLiteral("Edits material A"));
     QString dialogDescription;
     EXPECT_EQ(EmissionRedInValuesDialog(&dialogDescription), 0);
@@ -182,7 +188,7 @@ TEST_F(AppCompare, KeepSplitSwapAndEndShowEachMaterialWhereTheySayAndUndoInOrder
 
     compare().splitAction->trigger();
     EXPECT_TRUE(compare().splitAction->isChecked());
-    EXPECT_EQ(form->Panel3D->accessibleName(), QStringLiteral("Comparing A (left) with B (right)"));
+    EXPECT_EQ(ViewName(), QStringLiteral("Comparing A (left) with B (right)"));
     const QImage split = Picture();
     EXPECT_EQ(Colours(split), GreenRed);
     // Each half is that half of a full picture of its material.
@@ -206,7 +212,7 @@ TEST_F(AppCompare, KeepSplitSwapAndEndShowEachMaterialWhereTheySayAndUndoInOrder
     // End: the current material alone, and the view's own name again.
     compare().endAction->trigger();
     EXPECT_TRUE(Picture() == redAlone);
-    EXPECT_EQ(form->Panel3D->accessibleName(), QStringLiteral("Material preview"));
+    EXPECT_EQ(ViewName(), QStringLiteral("Material preview"));
     EXPECT_EQ(Description(), QString());
     EXPECT_EQ(Enabled(), (std::array{true, false, false, false}));
     EXPECT_FALSE(compare().splitAction->isChecked());
@@ -216,7 +222,7 @@ TEST_F(AppCompare, KeepSplitSwapAndEndShowEachMaterialWhereTheySayAndUndoInOrder
     form->Actions->UndoAction->trigger(); // end
     EXPECT_TRUE(compare().splitAction->isChecked());
     EXPECT_EQ(Enabled(), (std::array{true, true, true, true}));
-    EXPECT_EQ(form->Panel3D->accessibleName(), QStringLiteral("Comparing A (left) with B (right)"));
+    EXPECT_EQ(ViewName(), QStringLiteral("Comparing A (left) with B (right)"));
     EXPECT_TRUE(Picture() == swapped);
     form->Actions->UndoAction->trigger(); // swap
     EXPECT_TRUE(form->sliderState() == green);
