@@ -12,13 +12,14 @@
 
 #include "controls/TSaveDialog.h"
 #include "files/FileSaving.h"
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "material/ClassicMaterials.h"
 
 namespace {
 
 // The export's file types, in the order of the dialog's filter.
-enum class ExportType { Mtl, ThreeJsJson, CHeader };
+enum class ExportType { Mtl, ThreeJsJson, CHeader, Gltf, Glb };
 
 struct ExportTypeInfo {
     ExportType type;
@@ -26,11 +27,13 @@ struct ExportTypeInfo {
     const char* extension;
 };
 
-constexpr std::array<ExportTypeInfo, 3> ExportTypes = {{
-    {ExportType::Mtl, "Wavefront material", "mtl"},
-    {ExportType::ThreeJsJson, "three.js material", "json"},
-    {ExportType::CHeader, "C header", "h"},
-}};
+constexpr std::array ExportTypes = {
+    ExportTypeInfo{ExportType::Mtl, "Wavefront material", "mtl"},
+    ExportTypeInfo{ExportType::ThreeJsJson, "three.js material", "json"},
+    ExportTypeInfo{ExportType::CHeader, "C header", "h"},
+    ExportTypeInfo{ExportType::Gltf, "glTF 2.0", "gltf"},
+    ExportTypeInfo{ExportType::Glb, "glTF 2.0 binary", "glb"},
+};
 
 QString exportFilter()
 {
@@ -146,17 +149,28 @@ void MaterialExportActions::exportClick()
     exportDialog->SetFileName(path);
 
     const TMaterial current = material();
-    std::string text;
+    // A glTF material is named after the preset as an MTL is; "Material"
+    // (formats/GltfExport) otherwise.
+    const std::string gltfName =
+        lastPreset && materialNumbers(current) == lastPreset->numbers ? lastPreset->name.toStdString() : "";
+    QByteArray bytes;
     switch (chosen->type) {
     case ExportType::Mtl:
-        text = materialMtl(current, mtlName().toStdString());
+        bytes = QByteArray::fromStdString(materialMtl(current, mtlName().toStdString()));
         break;
     case ExportType::ThreeJsJson:
-        text = materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
+        bytes = QByteArray::fromStdString(
+            materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()));
         break;
     case ExportType::CHeader:
-        text = materialCHeader(current);
+        bytes = QByteArray::fromStdString(materialCHeader(current));
+        break;
+    case ExportType::Gltf:
+        bytes = QByteArray::fromStdString(materialGltf(current, gltfName));
+        break;
+    case ExportType::Glb:
+        bytes = materialGlb(current, gltfName);
         break;
     }
-    saveBytesToFile(path, QByteArray::fromStdString(text));
+    saveBytesToFile(path, bytes);
 }
