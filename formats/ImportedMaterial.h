@@ -3,6 +3,7 @@
 #include "material/MaterialNumbers.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -18,7 +19,9 @@ struct ClampedValue {
 };
 
 struct ImportedMaterial {
-    QString name; // the MTL newmtl name, the three.js name; empty otherwise
+    QString name; // the MTL newmtl name, the three.js or glTF name; empty otherwise
     MaterialNumbers numbers;
     std::vector<ClampedValue> clamped; // in the file's order of parameters
+    // Said after the load besides the clamps: what of the file was not read.
+    QStringList notes;
 };

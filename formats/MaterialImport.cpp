@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Format { None, Own, ThreeJson, ThreeCode, CSource, Mtl };
+enum class Format { None, Own, Gltf, ThreeJson, ThreeCode, CSource, Mtl };
 
 std::string_view view(const QByteArray& text)
 {
@@ -33,6 +33,10 @@ Format formatOf(const QByteArray& ownText)
     if (startsLikeMaterial(ownText))
         return Format::Own;
     const QByteArray text = withoutBom(ownText);
+    // A GLB is binary; a .gltf is JSON with an "asset", which three.js's
+    // materials never have.
+    if (Import::looksLikeGltf(text))
+        return Format::Gltf;
     const std::string_view all = view(text);
     // Valid JSON first: a block of C code in braces starts with "{" too.
     if (Import::looksLikeThreeJson(all) && QJsonDocument::fromJson(text).isObject())
@@ -54,7 +58,7 @@ Format formatOf(const QByteArray& ownText)
 
 std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
 {
-    return {ImportedMaterial{{}, numbers, {}}};
+    return {ImportedMaterial{{}, numbers, {}, {}}};
 }
 
 } // namespace
@@ -69,6 +73,8 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
     switch (format) {
+    case Format::Gltf:
+        return Import::readGltf(text, source);
     case Format::ThreeJson:
         return Import::readThreeJson(text, source);
     case Format::ThreeCode:
