@@ -111,7 +111,7 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     }
     Import::fail(source,
                  QStringLiteral("no material in it: it is neither a material file, nor copied OpenGL code, nor "
-                                "an MTL file, three.js JSON or code, nor C or GLSL source that sets a material"));
+                                "an MTL file, three.js JSON or code, glTF, nor C or GLSL source that sets a material"));
 }
 
 bool looksImportable(const QByteArray& text)
@@ -125,7 +125,8 @@ std::vector<ImportedMaterial> importClipboardMaterials(const QString& text)
     if (!looksImportable(bytes) && bytes.size() <= MaxMaterialFileSize)
         throw std::runtime_error(
             "The clipboard holds no material: neither the text of a material file nor code copied by \"Copy material "
-            "as OpenGL code\", nor an MTL file, three.js JSON or code, nor C or GLSL source that sets a material");
+            "as OpenGL code\", nor an MTL file, three.js JSON or code, glTF, nor C or GLSL source that sets a "
+            "material");
     return importMaterials(bytes, QStringLiteral("The material text on the clipboard"));
 }
 
@@ -140,4 +141,13 @@ QString clampedValuesText(const std::vector<ClampedValue>& clamped)
             seen << line;
     }
     return text + QLatin1Char('\n') + seen.join(QLatin1Char('\n'));
+}
+
+QString importMessageText(const ImportedMaterial& material)
+{
+    QStringList parts;
+    if (!material.clamped.empty())
+        parts << clampedValuesText(material.clamped);
+    parts << material.notes;
+    return parts.join(QStringLiteral("\n\n"));
 }

@@ -39,3 +39,8 @@ std::vector<ImportedMaterial> importClipboardMaterials(const QString& text);
 // The message shown after a load that clamped: one line per value, "Ns: 900
 // -> 128", under a line that says why.
 QString clampedValuesText(const std::vector<ClampedValue>& clamped);
+
+// What is said after a material was applied: the clamps, then the notes of
+// what the file held that was not read, a blank line between; empty when
+// there is nothing to say.
+QString importMessageText(const ImportedMaterial& material);

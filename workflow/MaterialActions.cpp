@@ -113,7 +113,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
     LoadDialog->SetFilter(
         QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
-                       "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
+                       "*.mtl;*.json;*.gltf;*.glb;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
                        "All files (*)|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
@@ -241,8 +241,8 @@ void MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materia
     if (!chosen)
         return;
     apply(chosen->numbers, Text);
-    if (!chosen->clamped.empty()) {
-        showClampedValues(FWindow.widget, chosen->clamped);
+    if (!importMessageText(*chosen).isEmpty()) {
+        showImportMessage(FWindow.widget, *chosen);
         releaseKeys();
     }
 }

@@ -50,11 +50,11 @@ const ImportedMaterial* chooseMaterial(QWidget* parent, const std::vector<Import
     return row >= 0 && std::size_t(row) < materials.size() ? &materials[std::size_t(row)] : nullptr;
 }
 
-void showClampedValues(QWidget* parent, const std::vector<ClampedValue>& clamped)
+void showImportMessage(QWidget* parent, const ImportedMaterial& material)
 {
-    if (clamped.empty())
+    const QString text = importMessageText(material);
+    if (text.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), clampedValuesText(clamped),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }

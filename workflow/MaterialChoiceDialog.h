@@ -28,5 +28,6 @@ public:
 // the dialog; nothing when the user cancels.
 const ImportedMaterial* chooseMaterial(QWidget* parent, const std::vector<ImportedMaterial>& materials);
 
-// The information box after a material that had values clamped was applied.
-void showClampedValues(QWidget* parent, const std::vector<ClampedValue>& clamped);
+// The information box after a material that had values clamped, or parts
+// of its file not read, was applied (importMessageText); none otherwise.
+void showImportMessage(QWidget* parent, const ImportedMaterial& material);
