@@ -6,7 +6,7 @@
 // Usage: node read-gltf.mjs cases.json
 // cases.json holds an array of { name, file, materialName, numbers, baseColor
 // [4], metallic, roughness, specularColor [3], emissive [3], blend, edit? {
-// color [3] | null, out } }.
+// color [3] | null, out } }, the factors as the floats written.
 // Prints every difference and exits with 1 when there is one.
 import { readFileSync, writeFileSync } from 'node:fs';
 import * as THREE from 'three';
@@ -14,8 +14,15 @@ import { GLTFLoader } from 'three/addons/loaders/GLTFLoader.js';
 import { GLTFExporter } from 'three/addons/exporters/GLTFExporter.js';
 import validator from 'gltf-validator';
 
-// GLTFExporter makes its data URI through the browser's FileReader; node has
-// Blob but no FileReader.
+// GLTFLoader reports the progress of fetching a data URI with the browser's
+// ProgressEvent; GLTFExporter makes its data URI through the browser's
+// FileReader. Node has Event, Blob and fetch, but neither of these.
+globalThis.ProgressEvent ??= class extends Event {
+  constructor(type, init = {}) {
+    super(type);
+    Object.assign(this, init);
+  }
+};
 globalThis.FileReader = class {
   readAsDataURL(blob) {
     blob.arrayBuffer().then((b) => {
@@ -73,16 +80,19 @@ for (const c of cases) {
   const check = (what, got, want) => {
     if (got !== want) differences.push(`${c.name}: ${what} is ${got}, not ${want}`);
   };
+  // The file's decimals read as doubles; the written floats are their
+  // nearest floats.
+  const checkFloat = (what, got, want) => check(what, Math.fround(got), want);
   check('name', m.name, c.materialName);
   ['r', 'g', 'b'].forEach((k, i) => {
-    check(`color.${k}`, m.color[k], c.baseColor[i]);
-    check(`specularColor.${k}`, m.specularColor[k], c.specularColor[i]);
-    check(`emissive.${k}`, m.emissive[k], c.emissive[i]);
+    checkFloat(`color.${k}`, m.color[k], c.baseColor[i]);
+    checkFloat(`specularColor.${k}`, m.specularColor[k], c.specularColor[i]);
+    checkFloat(`emissive.${k}`, m.emissive[k], c.emissive[i]);
   });
-  check('opacity', m.opacity, c.baseColor[3]);
+  checkFloat('opacity', m.opacity, c.baseColor[3]);
   check('transparent', m.transparent, c.blend);
   check('metalness', m.metalness, c.metallic);
-  check('roughness', m.roughness, c.roughness);
+  checkFloat('roughness', m.roughness, c.roughness);
   check('specularIntensity', m.specularIntensity, 1);
   check('emissiveIntensity', m.emissiveIntensity, 1);
   check('userData.material', m.userData.material, c.numbers);
