@@ -65,8 +65,10 @@ std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
 
 std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const QString& source)
 {
-    if (ownText.size() > MaxMaterialFileSize)
+    if (ownText.size() > MaxMaterialFileSize && !mayBeLargeGltf(ownText))
         Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
+    if (ownText.size() > MaxLargeMaterialFileSize)
+        Import::fail(source, QStringLiteral("it is larger than 64 MiB"));
     const Format format = formatOf(ownText);
     if (format == Format::Own)
         return one(readMaterialText(ownText, source));
@@ -112,6 +114,14 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     Import::fail(source,
                  QStringLiteral("no material in it: it is neither a material file, nor copied OpenGL code, nor "
                                 "an MTL file, three.js JSON or code, glTF, nor C or GLSL source that sets a material"));
+}
+
+bool mayBeLargeGltf(const QByteArray& head)
+{
+    if (head.startsWith("glTF"))
+        return true;
+    const QByteArray start = withoutBom(head.left(4096)).trimmed();
+    return start.startsWith('{') && start.contains("\"asset\"");
 }
 
 bool looksImportable(const QByteArray& text)

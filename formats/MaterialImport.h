@@ -24,9 +24,15 @@
 // Every material the text holds, in order; several only for MTL. The
 // program's own file and copied code are read by their own readers first;
 // then three.js JSON, three.js code, C/C++/GLSL source and MTL are tried.
+// Only glTF may be larger than 64 KiB (mayBeLargeGltf).
 // Throws a std::runtime_error "<source>, line N: <what>" for the first bad
 // line, or "<source>: <what>", and returns nothing then: all or nothing.
 std::vector<ImportedMaterial> importMaterials(const QByteArray& text, const QString& source);
+
+// Whether a text's first bytes may be those of a glTF asset, which may be
+// larger than 64 KiB (up to MaxLargeMaterialFileSize): a GLB's magic, or JSON
+// that names its "asset" early, as glTF writers put it first.
+bool mayBeLargeGltf(const QByteArray& head);
 
 // Whether importMaterials finds a format it reads in the text: the menu's
 // "Paste material" is enabled only then. The rest is checked when reading.

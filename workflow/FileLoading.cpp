@@ -54,7 +54,8 @@ void MaterialFileLoading::start(const QString& readPath)
         try {
             // The file's content decides its format; read and checked whole
             // here, so the GUI thread only applies it.
-            const QByteArray bytes = readMaterialFileBytes(readPath, [&promise] { return promise.isCanceled(); });
+            const QByteArray bytes = readMaterialFileBytes(
+                readPath, [&promise] { return promise.isCanceled(); }, mayBeLargeGltf);
             promise.addResult(importMaterials(bytes, QStringLiteral("Material file ") + readPath));
         } catch (...) {
             promise.setException(std::current_exception());

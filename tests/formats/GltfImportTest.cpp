@@ -1,6 +1,7 @@
 #include "formats/GltfExport.h"
 #include "formats/MaterialImport.h"
 #include "material/ClassicMaterials.h"
+#include "material/MaterialReader.h"
 #include "tests/formats/FormatMaterials.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <cstdint>
 #include <stdexcept>
@@ -313,4 +315,46 @@ TEST(GltfImport, BrokenFilesAreRefusedNamingTheCause)
         const std::string error = errorOf(c.bytes);
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
     }
+}
+
+// A glTF asset carries its meshes and images: it is read up to 64 MiB, from
+// a file as by the loader; every other text still stops at 64 KiB.
+TEST(GltfImport, LargeAssetsAreReadUpTo64MiB)
+{
+    const QByteArray bin(1024 * 1024, '\x7f');
+    const QByteArray big =
+        glb(gltfWith(R"([{"pbrMetallicRoughness": {"metallicFactor": 0, "roughnessFactor": 0.5}}])"), bin);
+    const QByteArray bigJson = R"({"asset": {"version": "2.0"}, "buffers": [{"byteLength": 786432, "uri": )"
+                               R"("data:application/octet-stream;base64,)" +
+                               bin.left(786432).toBase64() + R"("}], "materials": [{}]})";
+    for (const QByteArray& bytes : {big, bigJson}) {
+        ASSERT_GT(bytes.size(), 1024 * 1024);
+        EXPECT_EQ(importMaterials(bytes, Source).size(), 1u);
+    }
+
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes, qint64 size = -1) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        if (size >= 0)
+            EXPECT_TRUE(file.resize(size)); // sparse: nothing is written
+        return file.fileName();
+    };
+    auto error = [](const QString& path, bool large) {
+        try {
+            readMaterialFileBytes(path, {}, large ? std::function<bool(const QByteArray&)>(mayBeLargeGltf) : nullptr);
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("<no error>");
+    };
+    const QString asset = write("big.glb", big);
+    EXPECT_EQ(readMaterialFileBytes(asset, {}, mayBeLargeGltf), big);
+    EXPECT_EQ(error(asset, false),
+              "Material file " + asset.toStdString() + " cannot be read: it is larger than 64 KiB");
+    const QString text = write("big.mtl", "newmtl a\n" + QByteArray(1024 * 1024, '\n'));
+    EXPECT_EQ(error(text, true), "Material file " + text.toStdString() + " cannot be read: it is larger than 64 KiB");
+    const QString huge = write("huge.glb", big.left(64), MaxLargeMaterialFileSize + 1);
+    EXPECT_EQ(error(huge, true), "Material file " + huge.toStdString() + " cannot be read: it is larger than 64 MiB");
 }
