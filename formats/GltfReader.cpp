@@ -151,7 +151,7 @@ public:
         material.notes = notes;
         if (const QStringList textures = textureNames(); !textures.isEmpty())
             material.notes << QStringLiteral("Textures are not read, only the factors: %1 of %2 ignored.")
-                                  .arg(textures.join(QStringLiteral(", ")), where);
+                                  .arg(textures.join(QStringLiteral(", ")), label());
         return material;
     }
 
@@ -178,14 +178,21 @@ private:
         for (int i = 0; i < 3; ++i)
             agree = agree && near(specularColor[i], f.specularColor[i]) && near(emissive[i], f.emissive[i]);
         if (!agree) {
-            notes << QStringLiteral("The slider numbers stored in %1's extras were not used: its factors are not "
-                                    "the ones they give, so the file was changed after it was written. The "
-                                    "factors were read instead.")
-                         .arg(where);
+            notes << QStringLiteral("The slider numbers stored in the extras of %1 were not used: its factors "
+                                    "are no longer the ones they give, so the file was changed after this program "
+                                    "wrote it. The factors were read instead.")
+                         .arg(label());
             return false;
         }
         own.numbers = numbers;
         return true;
+    }
+
+    // The material as a message names it: by its name, else its place.
+    QString label() const
+    {
+        const QString name = m.value(QLatin1String("name")).toString();
+        return name.isEmpty() ? where : QLatin1Char('"') + name.left(40) + QLatin1Char('"');
     }
 
     static bool near(double value, double written) { return std::abs(value - written) <= Agreement; }

@@ -305,7 +305,7 @@ TEST_F(AppImport, GltfLoadsDropsAndPastesWithItsNotes)
     edited.replace("\"roughnessFactor\": ", "\"roughnessFactor\": 0.5, \"unused\": ");
     Load(Written("edited.gltf", edited));
     ASSERT_EQ(watcher->Texts.size(), 1);
-    EXPECT_TRUE(watcher->Texts[0].startsWith("The slider numbers stored in materials[0]'s extras were not used"))
+    EXPECT_TRUE(watcher->Texts[0].startsWith("The slider numbers stored in the extras of \"Mine\" were not used"))
         << watcher->Texts[0].toStdString();
     EXPECT_EQ(watcher->Icons, 0); // information, not an error
     // The factors: the diffuse colour, to the ambient too; its alpha, as
@@ -337,6 +337,6 @@ TEST_F(AppImport, GltfLoadsDropsAndPastesWithItsNotes)
                });
     EXPECT_EQ(items, QStringList({"Red", "Textured"}));
     EXPECT_EQ(watcher->Texts, QStringList({"Textures are not read, only the factors: baseColorTexture of "
-                                           "materials[1] ignored."}));
+                                           "\"Textured\" ignored."}));
     EXPECT_EQ(Exported(), FileOf("255 255 255 255 / 255 255 255 255 / 0 0 0 255 / 0 / 0 0 0 255"));
 }

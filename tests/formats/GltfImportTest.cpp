@@ -155,8 +155,9 @@ TEST(GltfImport, EditedFactorsWinOverTheStoredNumbers)
         EXPECT_EQ(numbersOf(read[0]), c.want);
         ASSERT_EQ(read[0].notes.size(), 1);
         EXPECT_EQ(read[0].notes[0].toStdString(),
-                  "The slider numbers stored in materials[0]'s extras were not used: its factors are not the ones "
-                  "they give, so the file was changed after it was written. The factors were read instead.");
+                  "The slider numbers stored in the extras of \"Brass\" were not used: its factors are no longer the "
+                  "ones they give, so the file was changed after this program wrote it. The factors were read "
+                  "instead.");
         EXPECT_NE(importMessageText(read[0]).indexOf("were not used"), -1);
     }
 }

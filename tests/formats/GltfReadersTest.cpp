@@ -117,5 +117,5 @@ TEST(GltfReaders, ValidatorAndThreeJsReadEveryExport)
         want.colours[i] = want.colours[4 + i] = std::array{188, 137, 99}[i];
     EXPECT_EQ(materialNumbersText(red[0].numbers), materialNumbersText(want));
     ASSERT_EQ(red[0].notes.size(), 1);
-    EXPECT_TRUE(red[0].notes[0].startsWith("The slider numbers stored in materials[0]'s extras were not used"));
+    EXPECT_TRUE(red[0].notes[0].startsWith("The slider numbers stored in the extras of \"Brass\" were not used"));
 }
