@@ -199,10 +199,17 @@ std::string gltfJson(const TMaterial& view, std::string_view name, const SphereB
     j += "  ],\n";
     j += "  \"buffers\": [{\"byteLength\": " + std::to_string(buffer.bytes.size());
     if (!bufferUri.empty())
-        j += ", \"uri\": " + jsonString(bufferUri);
+        j += ", \"uri\": \"" + bufferUri + "\""; // base64: nothing to escape
     j += "}]\n";
     j += "}\n";
     return j;
+}
+
+// The same for every material: made once.
+const SphereBuffer& sphere()
+{
+    static const SphereBuffer buffer = sphereBuffer();
+    return buffer;
 }
 
 } // namespace
@@ -254,13 +261,13 @@ TMaterial materialOfNumbers(const MaterialNumbers& numbers)
 
 std::string materialGltf(const TMaterial& m, std::string_view name)
 {
-    const SphereBuffer buffer = sphereBuffer();
-    return gltfJson(m, name, buffer, "data:application/octet-stream;base64," + buffer.bytes.toBase64().toStdString());
+    static const std::string uri = "data:application/octet-stream;base64," + sphere().bytes.toBase64().toStdString();
+    return gltfJson(m, name, sphere(), uri);
 }
 
 QByteArray materialGlb(const TMaterial& m, std::string_view name)
 {
-    const SphereBuffer buffer = sphereBuffer();
+    const SphereBuffer& buffer = sphere();
     QByteArray json = QByteArray::fromStdString(gltfJson(m, name, buffer, {}));
     while (json.size() % 4) // the JSON chunk is padded with spaces
         json.append(' ');
