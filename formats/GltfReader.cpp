@@ -129,8 +129,12 @@ public:
         std::array<double, 3> diffuse{}, highlight{};
         for (int i = 0; i < 3; ++i) {
             diffuse[i] = linearToSrgb(base[i] * (1 - metal));
-            const double dielectric = hasSpecular ? specularColor[i] * specularFactor : 0;
-            highlight[i] = linearToSrgb(dielectric * (1 - metal) + base[i] * metal);
+            // Added only where it counts: a product that overflowed to an
+            // infinity times 0 would be NaN, which no slider can take.
+            double mixed = base[i] * metal;
+            if (hasSpecular && metal < 1)
+                mixed += specularColor[i] * specularFactor * (1 - metal);
+            highlight[i] = linearToSrgb(mixed);
         }
         builder.setRgb(Ambient, diffuse, QStringLiteral("baseColorFactor"));
         builder.setRgb(Diffuse, diffuse, QStringLiteral("baseColorFactor"));
