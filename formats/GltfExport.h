@@ -48,7 +48,7 @@ GltfFactors gltfFactors(const TMaterial& m);
 // The material of the sliders' numbers, as the view makes it.
 TMaterial materialOfNumbers(const MaterialNumbers& numbers);
 
-// The name of the material in the file: Name, or "Material" when empty.
+// Name names the material in the file; an empty one gives "Material".
 // A .gltf file: JSON with the buffer as a base64 data URI.
 std::string materialGltf(const TMaterial& m, std::string_view name);
 // A .glb file: the same JSON chunk, the buffer in the BIN chunk.

@@ -26,7 +26,6 @@ namespace {
 
 constexpr std::uint32_t GlbMagic = 0x46546C67; // "glTF"
 constexpr std::uint32_t JsonChunk = 0x4E4F534A;
-constexpr std::uint32_t BinChunk = 0x004E4942;
 
 // Factors within this of what the writer gives count as the writer's: far
 // below the smallest change one slider step makes (1/255 of sRGB near black
@@ -71,9 +70,8 @@ QByteArray glbJson(const QByteArray& bytes, const QString& source)
             if (type != JsonChunk)
                 fail(source, QStringLiteral("the GLB's first chunk is not its JSON"));
             json = bytes.mid(qsizetype(at + 8), qsizetype(chunkLength));
-        } else if (chunk == 1 && type != BinChunk) {
-            // Later chunks of other types are for extensions: skipped.
         }
+        // The BIN chunk and any later ones are not read; they only must fit.
         at += 8 + chunkLength;
     }
     if (json.isNull())
@@ -82,9 +80,9 @@ QByteArray glbJson(const QByteArray& bytes, const QString& source)
 }
 
 // Reads one material object; Where names it in messages ("materials[0]").
-class MaterialReader {
+class GltfMaterialReader {
 public:
-    MaterialReader(const QJsonObject& material, const QString& where, const QString& source)
+    GltfMaterialReader(const QJsonObject& material, const QString& where, const QString& source)
         : m(material), where(where), source(source)
     {
     }
@@ -347,7 +345,7 @@ std::vector<ImportedMaterial> readGltf(const QByteArray& bytes, const QString& s
         QString name = material.value(QLatin1String("name")).toString();
         if (name.isEmpty() && materials.size() > 1)
             name = QStringLiteral("Material %1").arg(i + 1); // the choice needs a row to show
-        result.push_back(MaterialReader(material, where, source).read(name));
+        result.push_back(GltfMaterialReader(material, where, source).read(name));
     }
     return result;
 }

@@ -27,13 +27,13 @@ struct ExportTypeInfo {
     const char* extension;
 };
 
-constexpr std::array ExportTypes = {
-    ExportTypeInfo{ExportType::Mtl, "Wavefront material", "mtl"},
-    ExportTypeInfo{ExportType::ThreeJsJson, "three.js material", "json"},
-    ExportTypeInfo{ExportType::CHeader, "C header", "h"},
-    ExportTypeInfo{ExportType::Gltf, "glTF 2.0", "gltf"},
-    ExportTypeInfo{ExportType::Glb, "glTF 2.0 binary", "glb"},
-};
+constexpr std::array<ExportTypeInfo, 5> ExportTypes = {{
+    {ExportType::Mtl, "Wavefront material", "mtl"},
+    {ExportType::ThreeJsJson, "three.js material", "json"},
+    {ExportType::CHeader, "C header", "h"},
+    {ExportType::Gltf, "glTF 2.0", "gltf"},
+    {ExportType::Glb, "glTF 2.0 binary", "glb"},
+}};
 
 QString exportFilter()
 {
@@ -153,24 +153,23 @@ void MaterialExportActions::exportClick()
     // (formats/GltfExport) otherwise.
     const std::string gltfName =
         lastPreset && materialNumbers(current) == lastPreset->numbers ? lastPreset->name.toStdString() : "";
-    QByteArray bytes;
+    std::string text;
     switch (chosen->type) {
     case ExportType::Mtl:
-        bytes = QByteArray::fromStdString(materialMtl(current, mtlName().toStdString()));
+        text = materialMtl(current, mtlName().toStdString());
         break;
     case ExportType::ThreeJsJson:
-        bytes = QByteArray::fromStdString(
-            materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()));
+        text = materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
         break;
     case ExportType::CHeader:
-        bytes = QByteArray::fromStdString(materialCHeader(current));
+        text = materialCHeader(current);
         break;
     case ExportType::Gltf:
-        bytes = QByteArray::fromStdString(materialGltf(current, gltfName));
+        text = materialGltf(current, gltfName);
         break;
-    case ExportType::Glb:
-        bytes = materialGlb(current, gltfName);
+    case ExportType::Glb: // binary: the string holds its bytes as they are
+        text = materialGlb(current, gltfName).toStdString();
         break;
     }
-    saveBytesToFile(path, bytes);
+    saveBytesToFile(path, QByteArray::fromStdString(text));
 }
