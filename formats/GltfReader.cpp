@@ -110,45 +110,73 @@ public:
         const double emissiveStrength = number(strength, "emissiveStrength", 1);
         for (double& e : emissive)
             e *= emissiveStrength;
+        // Other material models glTF files use: unlit, and the archived
+        // specular-glossiness one older exporters wrote.
+        const bool unlit = extensions.contains(QLatin1String("KHR_materials_unlit"));
+        const bool glossy = extensions.contains(QLatin1String("KHR_materials_pbrSpecularGlossiness"));
 
         ImportedMaterial own;
-        if (ownNumbers(own, base, metallic, roughness, alphaMode, hasSpecular, specularColor, specularFactor,
-                       emissive)) {
+        if (ownNumbers(own, !unlit && !glossy, base, metallic, roughness, alphaMode, hasSpecular, specularColor,
+                       specularFactor, emissive)) {
             own.name = name;
             return own;
         }
 
-        // The inverse of the writer's rules, with glTF's metal: a metal
-        // reflects its base colour and has no diffuse part. Without
-        // KHR_materials_specular the dielectric gives no Phong specular: it
-        // keeps OpenGL's, as any value a text does not set.
-        const double metal = std::clamp(metallic, 0.0, 1.0);
         MaterialBuilder builder;
-        std::array<double, 3> diffuse{}, highlight{};
-        for (int i = 0; i < 3; ++i) {
-            diffuse[i] = linearToSrgb(base[i] * (1 - metal));
-            // Added only where it counts: a product that overflowed to an
-            // infinity times 0 would be NaN, which no slider can take.
-            double mixed = base[i] * metal;
-            if (hasSpecular && metal < 1)
-                mixed += specularColor[i] * specularFactor * (1 - metal);
-            highlight[i] = linearToSrgb(mixed);
+        // The alpha GL lighting gives is the diffuse one.
+        auto setAlpha = [&](double alpha, const QString& what) {
+            if (alphaMode == QLatin1String("BLEND"))
+                builder.setAlpha(Diffuse, alpha, what);
+            else if (alphaMode == QLatin1String("MASK")) // a constant alpha is all in or all out
+                builder.setAlpha(Diffuse, alpha >= cutoff ? 1 : 0, what);
+        };
+        auto setSrgb = [&](Colour colour, const std::array<double, 3>& linear, const QString& what) {
+            builder.setRgb(colour, {linearToSrgb(linear[0]), linearToSrgb(linear[1]), linearToSrgb(linear[2])}, what);
+        };
+        if (unlit) {
+            // The base colour whatever the light: GL's emission, unlit
+            // parts black.
+            builder.setRgb(Ambient, {0, 0, 0}, QStringLiteral("unlit"));
+            builder.setRgb(Diffuse, {0, 0, 0}, QStringLiteral("unlit"));
+            setSrgb(Emission, {base[0], base[1], base[2]}, QStringLiteral("baseColorFactor"));
+            setAlpha(base[3], QStringLiteral("baseColorFactor alpha"));
+        } else if (glossy) {
+            const QJsonObject sg = object(extensions, "KHR_materials_pbrSpecularGlossiness");
+            const std::array<double, 4> diffuse = numbers<4>(sg, "diffuseFactor", {1, 1, 1, 1});
+            const std::array<double, 3> highlight = numbers<3>(sg, "specularFactor", {1, 1, 1});
+            const double glossiness = number(sg, "glossinessFactor", 1);
+            setSrgb(Ambient, {diffuse[0], diffuse[1], diffuse[2]}, QStringLiteral("diffuseFactor"));
+            setSrgb(Diffuse, {diffuse[0], diffuse[1], diffuse[2]}, QStringLiteral("diffuseFactor"));
+            setAlpha(diffuse[3], QStringLiteral("diffuseFactor alpha"));
+            setSrgb(Specular, highlight, QStringLiteral("specularFactor"));
+            builder.setShininess(shininessFromRoughness(1 - glossiness),
+                                 QStringLiteral("shininess of glossinessFactor %1").arg(glossiness, 0, 'g', 6));
+        } else {
+            // The inverse of the writer's rules, with glTF's metal: a metal
+            // reflects its base colour and has no diffuse part. Without
+            // KHR_materials_specular the dielectric gives no Phong
+            // specular: it keeps OpenGL's, as any value a text does not set.
+            const double metal = std::clamp(metallic, 0.0, 1.0);
+            std::array<double, 3> diffuse{}, highlight{};
+            for (int i = 0; i < 3; ++i) {
+                diffuse[i] = base[i] * (1 - metal);
+                // Added only where it counts: a product that overflowed to
+                // an infinity times 0 would be NaN, which no slider takes.
+                highlight[i] = base[i] * metal;
+                if (hasSpecular && metal < 1)
+                    highlight[i] += specularColor[i] * specularFactor * (1 - metal);
+            }
+            setSrgb(Ambient, diffuse, QStringLiteral("baseColorFactor"));
+            setSrgb(Diffuse, diffuse, QStringLiteral("baseColorFactor"));
+            setAlpha(base[3], QStringLiteral("baseColorFactor alpha"));
+            if (hasSpecular || metal > 0)
+                setSrgb(Specular, highlight,
+                        hasSpecular ? QStringLiteral("specularColorFactor") : QStringLiteral("baseColorFactor"));
+            builder.setShininess(shininessFromRoughness(roughness),
+                                 QStringLiteral("shininess of roughnessFactor %1").arg(roughness, 0, 'g', 6));
         }
-        builder.setRgb(Ambient, diffuse, QStringLiteral("baseColorFactor"));
-        builder.setRgb(Diffuse, diffuse, QStringLiteral("baseColorFactor"));
-        if (alphaMode == QLatin1String("BLEND"))
-            builder.setAlpha(Diffuse, base[3], QStringLiteral("baseColorFactor alpha"));
-        else if (alphaMode == QLatin1String("MASK")) // a constant alpha is all in or all out
-            builder.setAlpha(Diffuse, base[3] >= cutoff ? 1 : 0, QStringLiteral("baseColorFactor alpha"));
-        if (hasSpecular || metal > 0)
-            builder.setRgb(Specular, highlight,
-                           hasSpecular ? QStringLiteral("specularColorFactor") : QStringLiteral("baseColorFactor"));
-        builder.setShininess(shininessFromRoughness(roughness),
-                             QStringLiteral("shininess of roughnessFactor %1").arg(roughness, 0, 'g', 6));
-        std::array<double, 3> emission{};
-        for (int i = 0; i < 3; ++i)
-            emission[i] = linearToSrgb(emissive[i]);
-        builder.setRgb(Emission, emission, QStringLiteral("emissiveFactor"));
+        if (!unlit) // an unlit material shows its base colour alone
+            setSrgb(Emission, emissive, QStringLiteral("emissiveFactor"));
         ImportedMaterial material = builder.finish(name);
         material.notes = notes;
         if (const QStringList textures = textureNames(); !textures.isEmpty())
@@ -158,11 +186,13 @@ public:
     }
 
 private:
-    // The extras' numbers, when the factors are what the writer makes of
-    // them; a note, and false, when they are not.
-    bool ownNumbers(ImportedMaterial& own, const std::array<double, 4>& base, double metallic, double roughness,
-                    const QString& alphaMode, bool hasSpecular, const std::array<double, 3>& specularColor,
-                    double specularFactor, const std::array<double, 3>& emissive)
+    // The extras' numbers, when the material is still of the metallic-
+    // roughness model and its factors are what the writer makes of them; a
+    // note, and false, when they are not.
+    bool ownNumbers(ImportedMaterial& own, bool metallicRoughness, const std::array<double, 4>& base, double metallic,
+                    double roughness, const QString& alphaMode, bool hasSpecular,
+                    const std::array<double, 3>& specularColor, double specularFactor,
+                    const std::array<double, 3>& emissive)
     {
         const QJsonObject extras = m.value(QLatin1String("extras")).toObject();
         const QJsonValue stored = extras.value(QLatin1String("material"));
@@ -172,7 +202,7 @@ private:
         const MaterialNumbers numbers =
             parseNumbersComment(std::string_view(body.constData(), std::size_t(body.size())), source, 1);
         const GltfFactors f = gltfFactors(materialOfNumbers(numbers));
-        bool agree = near(metallic, f.metallic) && near(roughness, f.roughness) &&
+        bool agree = metallicRoughness && near(metallic, f.metallic) && near(roughness, f.roughness) &&
                      alphaMode == QLatin1String(f.blend ? "BLEND" : "OPAQUE") && hasSpecular &&
                      near(specularFactor, 1) && textureNames().isEmpty();
         for (int i = 0; i < 4; ++i)

@@ -145,6 +145,13 @@ TEST(GltfImport, EditedFactorsWinOverTheStoredNumbers)
              o["emissiveFactor"] = QJsonArray{0.25, 0.0, 0.0};
          },
          "199 145 29 255 / 199 145 29 255 / 253 240 206 255 / 28 / 137 0 0 255"},
+        {"made unlit",
+         [](QJsonObject& o) {
+             QJsonObject extensions = o["extensions"].toObject();
+             extensions["KHR_materials_unlit"] = QJsonObject{};
+             o["extensions"] = extensions;
+         },
+         "0 0 0 255 / 0 0 0 255 / 0 0 0 255 / 0 / 199 145 29 255"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,6 +211,14 @@ TEST(GltfImport, OtherMaterialsByTheInverseRules)
                      "extensions": {"KHR_materials_specular": {"specularColorFactor": [1e300, 1, 1],
                      "specularFactor": 1e300}}}])"),
          "0 0 0 255 / 0 0 0 255 / 188 188 188 255 / 0 / 0 0 0 255"},
+        {"unlit: the base colour as emission",
+         gltfWith(R"([{"pbrMetallicRoughness": {"baseColorFactor": [0.8, 0.1, 0.1, 0.5], "metallicFactor": 0},
+                     "alphaMode": "BLEND", "emissiveFactor": [1, 1, 1], "extensions": {"KHR_materials_unlit": {}}}])"),
+         "0 0 0 255 / 0 0 0 128 / 0 0 0 255 / 0 / 231 89 89 255"},
+        {"specular-glossiness",
+         gltfWith(R"([{"extensions": {"KHR_materials_pbrSpecularGlossiness": {"diffuseFactor": [0.8, 0.1, 0.1, 1],
+                     "specularFactor": [0.25, 0.25, 0.25], "glossinessFactor": 0.5}}}])"),
+         "231 89 89 255 / 231 89 89 255 / 137 137 137 255 / 6 / 0 0 0 255"},
         {"as a GLB with a BIN chunk",
          glb(gltfWith(R"([{"pbrMetallicRoughness": {"baseColorFactor": [0.8, 0.1, 0.1, 1], "metallicFactor": 0,
                          "roughnessFactor": 0.5}}])"),
