@@ -66,7 +66,11 @@ TEST(GltfExport, ConversionRules)
 // glTF says.
 TEST(GltfExport, AssetLayout)
 {
-    const TMaterial m = FormatMaterials::presets()[5].material;
+    MaterialNumbers numbers = materialNumbers(FormatMaterials::presets()[5].material);
+    numbers.colours[3] = 10; // alphas glTF has no place for
+    numbers.colours[11] = 20;
+    numbers.colours[15] = 30;
+    const TMaterial m = FormatMaterials::fromNumbers(numbers);
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(materialGltf(m, ""))).object();
     EXPECT_EQ(root["asset"].toObject()["version"].toString(), "2.0");
     EXPECT_EQ(root["asset"].toObject()["generator"].toString(), "material-settings");
@@ -84,8 +88,13 @@ TEST(GltfExport, AssetLayout)
         EXPECT_EQ(bits(at(specular, "specularColorFactor", i)), bits(f.specularColor[i]));
         EXPECT_EQ(bits(at(material, "emissiveFactor", i)), bits(f.emissive[i]));
     }
-    EXPECT_EQ(material["extras"].toObject()["material"].toString().toStdString(),
-              materialNumbersText(materialNumbers(m)));
+    const QJsonObject extras = material["extras"].toObject();
+    EXPECT_EQ(extras["material"].toString().toStdString(), materialNumbersText(materialNumbers(m)));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(bits(at(extras, "ambient", i)), bits(m.Ambient[i]));
+    EXPECT_EQ(bits(float(extras["specularAlpha"].toDouble())), bits(m.Specular[3]));
+    EXPECT_EQ(bits(float(extras["emissionAlpha"].toDouble())), bits(m.Emission[3]));
+    EXPECT_FALSE(root.contains("extensionsRequired")); // a viewer without the extension still shows it
 
     const QByteArray uri = root["buffers"].toArray()[0].toObject()["uri"].toString().toLatin1();
     ASSERT_TRUE(uri.startsWith("data:application/octet-stream;base64,"));
