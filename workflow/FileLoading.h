@@ -29,7 +29,7 @@ class QFutureWatcher;
 // nor the program's exit waits on it; when such a read returns at last, its
 // result goes nowhere.
 // What a read gives: the materials of the file, in whatever format it is
-// (several only for MTL).
+// (several only for MTL and glTF).
 using LoadedMaterials = std::vector<ImportedMaterial>;
 
 class MaterialFileLoading : public QObject {

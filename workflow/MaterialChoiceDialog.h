@@ -10,7 +10,7 @@
 class QListWidget;
 
 // Asks which of the materials a text holds (an MTL file with several
-// "newmtl") to take: a list with the first one chosen, OK and Cancel. Up and
+// "newmtl", a glTF file with several materials) to take: a list with the first one chosen, OK and Cancel. Up and
 // Down move through the list, Return takes the one chosen, Escape cancels; a
 // double click takes the one clicked.
 class MaterialChoiceDialog : public QDialog {
