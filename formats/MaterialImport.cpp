@@ -70,6 +70,9 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     if (ownText.size() > MaxLargeMaterialFileSize)
         Import::fail(source, QStringLiteral("it is larger than 64 MiB"));
     const Format format = formatOf(ownText);
+    // What only started like glTF is held to the limit of every other text.
+    if (ownText.size() > MaxMaterialFileSize && format != Format::Gltf)
+        Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
     if (format == Format::Own)
         return one(readMaterialText(ownText, source));
     const QByteArray text = withoutBom(ownText);

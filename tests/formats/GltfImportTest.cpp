@@ -352,6 +352,10 @@ TEST(GltfImport, LargeAssetsAreReadUpTo64MiB)
         ASSERT_GT(bytes.size(), 1024 * 1024);
         EXPECT_EQ(importMaterials(bytes, Source).size(), 1u);
     }
+    // JSON that names an asset early but is no glTF: the 64 KiB of any text.
+    const QByteArray notGltf = R"({"type": "MeshPhongMaterial", "name": "asset", "userData": {"a": ")" +
+                               QByteArray(100 * 1024, 'x') + R"("}})";
+    EXPECT_EQ(errorOf(notGltf), "Material file m: it is larger than 64 KiB");
 
     QTemporaryDir dir;
     auto write = [&](const char* name, const QByteArray& bytes, qint64 size = -1) {
