@@ -11,11 +11,11 @@ class QLabel;
 class QListWidget;
 
 // Asks which of the materials a text holds (an MTL file with several
-// "newmtl", three.js with several materials) to take: a list with the first
-// one chosen, OK and Cancel, and under the question how the kinds listed were
-// converted and what the text left out. Up and Down move through the list,
-// Return takes the one chosen, Escape cancels; a double click takes the one
-// clicked.
+// "newmtl", three.js or glTF with several materials) to take: a list with
+// the first one chosen, OK and Cancel, and under the question how the kinds
+// listed were converted and what the text left out. Up and Down move through
+// the list, Return takes the one chosen, Escape cancels; a double click takes
+// the one clicked.
 class MaterialChoiceDialog : public QDialog {
     Q_OBJECT
 public:
