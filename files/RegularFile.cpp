@@ -64,18 +64,20 @@ std::chrono::nanoseconds sinceEpoch(const timespec& t)
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// How long ago the file was last written, by its own times. A time ahead of
+// How long ago the file's bytes were last written, by its modification time
+// (the change time also moves with a rename, a new link or a chmod, and
+// when a copying tool gives the copy the original's times). A time ahead of
 // the clock (a mount whose server runs ahead) gives a negative age.
 std::chrono::nanoseconds ageOf(const Stamp& stamp)
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    return sinceEpoch(now) - std::max(sinceEpoch(stamp.modified), sinceEpoch(stamp.changed));
+    return sinceEpoch(now) - sinceEpoch(stamp.modified);
 }
 
 using Clock = std::chrono::steady_clock;
 
-// Sleeps For, or less when Stop says so first; false when it did.
+// Sleeps Duration, or less when Stop says so first; false when it did.
 bool pause(std::chrono::nanoseconds duration, const std::function<bool()>& stop)
 {
     const Clock::time_point end = Clock::now() + duration;

@@ -29,10 +29,10 @@ enum class GuardedRead {
 // A file written while it is read gives a mix of old and new bytes that was
 // never in it; so is one read between two writes of a rewrite in place, and
 // a writer may pause a while between its writes (a program saving in
-// pieces, a network file system, a copy under way). So a file changed
-// within the last FileSettleTime is not read until it has been unchanged
-// for FileSettleTime; one that changed a moment before is read without
-// waiting. The file's size, modification and change times (fstat: st_size,
+// pieces, a network file system, a copy under way). So a file written
+// within the last FileSettleTime (by its modification time) is not read
+// until it has been unchanged for FileSettleTime; one written before that
+// is read without waiting. The file's size, modification and change times (fstat: st_size,
 // st_mtim, st_ctim) are compared before and after each run of Read, and a
 // file that had to be waited for is watched AfterSettleWatch longer, since
 // its writer was at work a moment ago; a run that saw a change is repeated,

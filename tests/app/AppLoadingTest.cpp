@@ -22,7 +22,13 @@
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialUndo.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -208,6 +214,54 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
     QTest::qWait(3500); // past the end of the read
     EXPECT_EQ(form->sliderState(), sliders);
     EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// Another program rewrites the file once, in place and in two halves, while
+// a slowed read of it is under way (1 s a read: the bytes are read at 1 s,
+// between the halves at 0.5 s and 1.5 s), then leaves it alone. What is
+// applied is one of its two versions or the refusal, never the mix the read
+// saw: the comparison after the read tells the change, and the file is read
+// again once it has settled.
+TEST_F(AppLoading, FileRewrittenOnceDuringASlowReadNeverAppliesAMix)
+{
+    Start();
+    QByteArray first = BrassFile;
+    QByteArray second = first;
+    second.replace("\r\n84\r\n", "\r\n48\r\n").replace("\r\n28\r\n", "\r\n82\r\n");
+    ASSERT_EQ(second.size(), first.size());
+    const qsizetype half = second.indexOf("[Specular]");
+    ASSERT_GT(half, 0); // the ambient change in the first half, the shininess in the second
+    SliderState firstState, secondState;
+    for (const auto& [bytes, state] : {std::pair{&first, &firstState}, std::pair{&second, &secondState}}) {
+        actions().loadFile(WriteFile("version.txt", *bytes));
+        ASSERT_TRUE(WaitForLoad());
+        *state = form->sliderState();
+    }
+    ASSERT_FALSE(firstState == secondState);
+    actions().loadFile(WriteFile("start.txt", OtherFile));
+    ASSERT_TRUE(WaitForLoad());
+
+    const QString path = WriteFile("brass.txt", first, 1000);
+    actions().loadFile(path);
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        (void)::pwrite(fd, second.constData(), size_t(half), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        (void)::pwrite(fd, second.constData() + half, size_t(second.size() - half), half);
+        ::close(fd);
+    });
+    const bool ended = WaitForLoad(30000);
+    writer.join();
+    ASSERT_TRUE(ended);
+    if (watcher->Texts.isEmpty()) {
+        EXPECT_TRUE(form->sliderState() == firstState || form->sliderState() == secondState)
+            << "a material that was never whole in the file";
+    } else {
+        EXPECT_EQ(watcher->Texts, QStringList{QStringLiteral("Material file %1 cannot be read: it kept changing "
+                                                             "while it was read")
+                                                  .arg(path)});
+    }
 }
 
 // The load dialog over a folder that holds a slow file: the list shows it
