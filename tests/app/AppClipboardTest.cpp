@@ -29,6 +29,7 @@ namespace {
 
 const QString NoAnswer = QStringLiteral("The program that holds the clipboard did not answer.");
 const QString NoMaterial = QStringLiteral("The clipboard holds no material");
+const QString TooLarge = QStringLiteral("The clipboard holds more than 64 KiB: no material is that long");
 
 // Another program holding the clipboard until it goes.
 class OwnerProcess {
@@ -92,8 +93,12 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
          QString::fromUtf8("Grün"),
          NoMaterial},
         {"every form refused", {"refuse"}, Result::NoText, {}, NoMaterial},
-        {"more than a material could be", {"utf8", large}, Result::TooLarge, {}, NoMaterial},
-        {"an incremental transfer", {"incr"}, Result::TooLarge, {}, NoMaterial},
+        {"more than a material could be", {"utf8", large}, Result::TooLarge, {}, TooLarge},
+        {"50 MB in pieces", {"pieces", "x", "50000000"}, Result::TooLarge, {}, TooLarge},
+        {"a material in pieces", {"pieces", BrassFile}, Result::Text, BrassFile, {}},
+        {"text in pieces", {"pieces", QString::fromUtf8("Grün ✓")}, Result::Text, QString::fromUtf8("Grün ✓"), NoMaterial},
+        {"70 KiB in pieces", {"pieces", large}, Result::TooLarge, {}, TooLarge},
+        {"a transfer in pieces announced as 1 MiB", {"incr"}, Result::TooLarge, {}, TooLarge},
         {"an owner that never answers", {"hang"}, Result::NoAnswer, {}, NoAnswer.chopped(1)},
         {"nobody owns it", {}, Result::NoText, {}, NoMaterial},
     };
@@ -233,6 +238,8 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
          OtherFile,
          QStringLiteral("The material text on the clipboard, line 18")},
         {"no text at all", {"refuse"}, false, OtherFile, NoMaterial},
+        {"a material sent in pieces", {"pieces", BrassFile}, true, BrassFile, {}},
+        {"70 KiB sent in pieces", {"pieces", QString(70 * 1024, QLatin1Char('x'))}, false, BrassFile, TooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
