@@ -6,7 +6,8 @@
 //   ClipboardOwner refuse          refuses every request
 //   ClipboardOwner incr            starts an incremental transfer and never sends it
 //   ClipboardOwner pieces TEXT     sends TEXT as UTF8_STRING in an incremental transfer of
-//                                  64-byte pieces, announcing only the first piece's size
+//                                  64-byte pieces (4 KiB from a text of 4 KiB on),
+//                                  announcing only the first piece's size
 // A number after TEXT repeats it that many times (a text larger than an
 // argument may be).
 // It prints "owner" on a line of its own once it owns the selections,
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
         size_t sent = 0;
         bool done = true;
     } transfer;
-    constexpr size_t Piece = 64;
+    const size_t Piece = text.size() < 4096 ? 64 : 4096;
 
     while (xcb_generic_event_t* event = xcb_wait_for_event(Connection)) {
         const uint8_t type = event->response_type & 0x7f;
