@@ -222,8 +222,8 @@ bool attributeNames(const QByteArray& Path, int Fd, std::vector<QByteArray>& Nam
         if (size < 0)
             return errno == ENOTSUP; // a file system without attributes has none to keep
         QByteArray list(size, Qt::Uninitialized);
-        const ssize_t got =
-            Fd >= 0 ? ::flistxattr(Fd, list.data(), list.size()) : ::listxattr(Path.constData(), list.data(), list.size());
+        const ssize_t got = Fd >= 0 ? ::flistxattr(Fd, list.data(), list.size())
+                                    : ::listxattr(Path.constData(), list.data(), list.size());
         if (got < 0 && errno == ERANGE)
             continue; // grew in between
         if (got < 0)

@@ -142,9 +142,8 @@ ClipboardText readClipboardText(int timeoutMs, ClipboardReadControl* control)
         return ClipboardText{Result::Text, type == utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)};
     };
     const auto stopped = [&] {
-        return ClipboardText{(control && control->cancelled()) || !xcb_connection_has_error(c) ? Result::NoAnswer
-                                                                                              : Result::NoText,
-                             {}};
+        return ClipboardText{
+            (control && control->cancelled()) || !xcb_connection_has_error(c) ? Result::NoAnswer : Result::NoText, {}};
     };
     for (const xcb_atom_t target : {utf8, xcb_atom_t(XCB_ATOM_STRING)}) {
         xcb_convert_selection(c, window, clipboard, target, property, XCB_CURRENT_TIME);
@@ -183,8 +182,7 @@ ClipboardText readClipboardText(int timeoutMs, ClipboardReadControl* control)
                 if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                     return false;
                 const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                return change->window == window && change->atom == property &&
-                       change->state == XCB_PROPERTY_NEW_VALUE;
+                return change->window == window && change->atom == property && change->state == XCB_PROPERTY_NEW_VALUE;
             });
             if (!piece)
                 return stopped();
@@ -227,8 +225,7 @@ std::vector<ImportedMaterial> pastedMaterials(const ClipboardText& read)
     }
 }
 
-ClipboardReader::ClipboardReader(QObject* parent)
-    : QObject(parent), control(std::make_shared<ClipboardReadControl>())
+ClipboardReader::ClipboardReader(QObject* parent) : QObject(parent), control(std::make_shared<ClipboardReadControl>())
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardReader::clipboardChanged);
 }

@@ -139,6 +139,7 @@ TEST(SaveAttributes, LoopOfLinksIsRefusedAndLeftAsItIs)
     EXPECT_EQ(QFile::symLinkTarget(a), b);
     EXPECT_EQ(QFile::symLinkTarget(b), a);
     // Links that lead nowhere are listed among the system entries.
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString(),
-              "a b source");
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(' ').toStdString(),
+        "a b source");
 }

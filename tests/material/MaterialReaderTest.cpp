@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "tests/support/InPlaceRewriter.h"
 #include "files/RegularFile.h"
+#include "tests/support/InPlaceRewriter.h"
 
 #include <atomic>
 #include <optional>
@@ -240,13 +240,13 @@ struct Load {
     int stopAsked = 0; // how often the guard asked whether to stop: once when it did not wait
 };
 
-Load loadOf(const QString& path, const std::function<bool()>& stop = [] { return false; })
+Load loadOf(const QString& path, const std::function<bool()>& stop = {})
 {
     Load load;
     try {
         load.numbers = readMaterialFile(path, [&] {
             ++load.stopAsked;
-            return stop();
+            return stop && stop();
         });
     } catch (const std::runtime_error& e) {
         load.error = e.what();
