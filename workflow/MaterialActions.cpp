@@ -364,7 +364,7 @@ void MaterialActions::pasteClick()
 {
     // Our own text is at hand; another program's comes later (textRead).
     if (const std::optional<QString> own = FClipboard->ownText())
-        applyImported(importClipboardMaterials(*own), QStringLiteral("paste"));
+        applyImported(pastedMaterials({ClipboardText::Result::Text, *own}), QStringLiteral("paste"));
     else
         FClipboard->readForPaste();
 }

@@ -5,9 +5,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <QUuid>
+
+#include <sys/xattr.h>
+
+#include <functional>
+#include <string>
 
 #include "controls/Dispatch.h"
 #include "controls/KeyCodes.h"
@@ -235,4 +241,63 @@ TEST_F(AppExport, ExportReleasesHeldKeysAndReportsAFailedSave)
     WithFileDialog([&] { exports().exportAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
     EXPECT_EQ(watcher->Texts,
               QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
+}
+
+namespace {
+
+// A file's ACL and user attribute, as the saves must keep them.
+std::string AttributeOf(const QString& path, const char* name)
+{
+    char value[1024];
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return size < 0 ? std::string("<none>") : std::string(value, std::size_t(size));
+}
+
+bool RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+// Every kind of save over a file with an access ACL (user 1 may write, the
+// group only read) and a user attribute: the saved file keeps both, as
+// setfacl and setfattr left them.
+TEST_F(AppExport, EverySaveKeepsTheFilesAclAndAttributes)
+{
+    Start();
+    const QString probe = folder.filePath("probe");
+    QFile(probe).open(QIODevice::WriteOnly);
+    if (!RunTool("setfacl", {"-m", "u:1:rw", probe}) || !RunTool("setfattr", {"-n", "user.note", "-v", "kept", probe}))
+        GTEST_SKIP() << "the test folder's file system has no ACLs or user attributes";
+    QFile::remove(probe);
+    const struct {
+        const char* what;
+        QString name;
+        std::function<void()> save;
+    } saves[] = {
+        {"material", "Material.txt", [&] { form->Button1->click(); }},
+        {"export", "material.mtl", [&] { exports().exportAction->trigger(); }},
+        {"image", "view.png", [&] { actions().SaveImageAction->trigger(); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        const QString target = folder.filePath(save.name);
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        ASSERT_TRUE(RunTool("setfacl", {"-m", "u:1:rw,g::r", target}));
+        ASSERT_TRUE(RunTool("setfattr", {"-n", "user.note", "-v", "kept", target}));
+        const std::string acl = AttributeOf(target, "system.posix_acl_access");
+        ASSERT_NE(acl, "<none>");
+        WithFileDialog(save.save, [&](QFileDialog& d) { TypeAndAccept(d, target); });
+        EXPECT_NE(ReadAll(target), QByteArray("old")) << "not saved";
+        EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), acl);
+        EXPECT_EQ(AttributeOf(target, "user.note"), "kept");
+    }
+    EXPECT_EQ(watcher->Texts, QStringList());
 }
