@@ -235,8 +235,7 @@ void TForm1::buildLayout()
     // The shininess column of the specular panel.
     Label10 = makeFixedLabel(Panel3, QRect(106, 23, ShininessCaptionWidth, 13), QString::fromLatin1(ShininessCaption));
     const int shininessMax = MaterialValues[ShininessValueIndex].maximum;
-    TrackBar17 =
-        makeTrackBar(Panel3, {QRect(110, 38, 35, 255), shininessMax, 0, 20, QSlider::TicksBothSides, 2, 1, 1});
+    TrackBar17 = makeTrackBar(Panel3, {QRect(110, 38, 35, 255), shininessMax, 0, 20, QSlider::TicksBothSides, 2, 1, 1});
     Label26 = makeLabel(Panel3, QPoint(122, 292), QString::number(shininessMax));
 
     Button1 = new TButton(QString::fromLatin1(Button1Caption), this);

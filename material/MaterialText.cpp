@@ -183,10 +183,9 @@ MaterialNumbers readCodeComment(const Lines& text, const QString& source)
             const MaterialValue& value = MaterialValues[MaterialFileOrder[read++]];
             const QByteArray digits = item.toUtf8();
             if (!readNumber(digits, value.maximum, numberOf(numbers, value)))
-                fail(source, number,
-                     QStringLiteral("a number from 0 to %1 is expected, not %2")
-                         .arg(value.maximum)
-                         .arg(quoted(digits)));
+                fail(
+                    source, number,
+                    QStringLiteral("a number from 0 to %1 is expected, not %2").arg(value.maximum).arg(quoted(digits)));
         }
     }
     return numbers;

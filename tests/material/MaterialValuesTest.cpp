@@ -27,8 +27,7 @@ TEST(MaterialValues, EachRowIsWhereSliderStateAndMaterialNumbersKeepIt)
         }
         EXPECT_EQ(row.index, SliderState::colourIndex(row.group, row.component));
         EXPECT_EQ(std::string(row.groupName), colourGroupName(row.group));
-        EXPECT_EQ(std::string(row.name),
-                  std::string(row.groupName) + " " + ComponentNames[std::size_t(row.component)]);
+        EXPECT_EQ(std::string(row.name), std::string(row.groupName) + " " + ComponentNames[std::size_t(row.component)]);
     }
     // Every group and component once: no row is a copy of another.
     std::set<std::string> names;
