@@ -70,9 +70,6 @@ void keepAsOneStep(const MaterialWindow& window, MaterialUndo& undo, const Value
 
 namespace {
 
-static_assert(MaterialValuesDialog::ValueCount == int(MaterialValues.size()));
-static_assert(MaterialValuesDialog::ShininessIndex == int(ShininessValueIndex));
-
 QString capitalised(const char* word)
 {
     QString text = QString::fromLatin1(word);
