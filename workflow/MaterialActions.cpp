@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
@@ -27,13 +29,17 @@
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "view/GLView.h"
+#include "workflow/BackdropActions.h"
 #include "workflow/ClipboardReader.h"
+#include "workflow/CompareActions.h"
 #include "workflow/FileLoading.h"
+#include "workflow/LightActions.h"
 #include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MaterialValuesDialog.h"
 #include "workflow/MouseTurning.h"
+#include "workflow/SceneOwner.h"
 #include "workflow/ShapeActions.h"
 #include "workflow/ViewImage.h"
 
@@ -52,6 +58,18 @@ QString droppedFile(const QMimeData* Data)
     return Data->urls().first().toLocalFile();
 }
 
+// The application's style, with menus that scroll where they do not fit.
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* Return) const override
+    {
+        if (Hint == QStyle::SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
+    }
+};
+
 } // namespace
 
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
@@ -63,6 +81,11 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
+    // Too long for a small screen, it scrolls rather than spread into
+    // columns wider than the screen.
+    auto* scrolling = new ScrollingMenuStyle;
+    scrolling->setParent(ContextMenu);
+    ContextMenu->setStyle(scrolling);
     buildPresets();
     LoadAction = addAction(QStringLiteral("Load material parameters..."), &MaterialActions::loadClick);
     LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -78,6 +101,14 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     Shapes = new ShapeActions(
         FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); },
         [this](const QString& Path) { FileLoading->start(Path, LoadKind::Model); }, [this] { releaseKeys(); });
+    Light = new LightActions(
+        FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
+    Backdrops = new BackdropActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    Compare = new CompareActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    // Beside the material's code, below its formats: the menu itself stays
+    // short enough for a small screen.
+    Exports->copyMenu->addSeparator();
+    Exports->copyMenu->addAction(Light->copyLightAction);
     UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
@@ -101,7 +132,15 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     connect(FClipboard, &ClipboardReader::textRead, this, [this](const ClipboardText& read) {
         run([&] { applyImported(pastedMaterials(read), QStringLiteral("paste")); });
     });
-    connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { updatePaste(); }); });
+    connect(ContextMenu, &QMenu::aboutToShow, this, [this] {
+        Dispatch([this] {
+            updatePaste();
+            // Whole device pixels can make the menu a pixel taller than the
+            // free area it was fitted to: it keeps inside.
+            if (const QScreen* screen = ContextMenu->screen())
+                ContextMenu->setMaximumHeight(screen->availableGeometry().height() - 1);
+        });
+    });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
             PasteAction->setEnabled(true);
@@ -119,7 +158,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
     LoadDialog->SetFilter(
         QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
-                       "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
+                       "*.mtl;*.json;*.gltf;*.glb;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
                        "All files (*)|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
@@ -143,6 +182,9 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    PasteAction,
                                                    SaveImageAction,
                                                    Shapes->shapeMenu->menuAction(),
+                                                   Light->lightAction,
+                                                   Backdrops->backdropMenu->menuAction(),
+                                                   Compare->compareMenu->menuAction(),
                                                    nullptr,
                                                    UndoAction,
                                                    RedoAction};
@@ -355,6 +397,7 @@ namespace {
 constexpr std::uint16_t MenuKeyCode = 0x5D;
 constexpr std::uint16_t F10KeyCode = 0x79;
 constexpr std::uint16_t EKeyCode = 'E';
+constexpr std::uint16_t LKeyCode = 'L';
 
 } // namespace
 
@@ -380,6 +423,8 @@ void MaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
         action = [this] { valuesAction->trigger(); };
     else if (key == VK_S && shift == ssCtrl)
         action = [this] { saveAction->trigger(); };
+    else if (key == LKeyCode && shift == ssCtrl)
+        action = [this] { Light->lightAction->trigger(); };
     if (!action)
         return;
     // Once the key has reached the focused control too; and only while the
@@ -416,6 +461,8 @@ void MaterialActions::openValues(int selected)
         return;
     valuesDialog = new MaterialValuesDialog(FWindow, *Undo);
     valuesDialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (FWindow.scene->scene().compare.active)
+        valuesDialog->setAccessibleDescription(QString::fromLatin1(EditsMaterialAText));
     // Keys let go while the dialog had the keyboard come up now.
     connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { releaseKeys(); }); });
     valuesDialog->fitToScreen();

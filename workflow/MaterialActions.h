@@ -24,6 +24,9 @@ class TOpenDialog;
 class TSaveDialog;
 class MaterialFileLoading;
 class ShapeActions;
+class LightActions;
+class BackdropActions;
+class CompareActions;
 
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
@@ -55,6 +58,12 @@ public:
     MaterialExportActions* Exports = nullptr;
     // "Preview shape": what the material is shown on.
     ShapeActions* Shapes = nullptr;
+    // "Light and scene..." (Ctrl+L) and "Copy light as OpenGL code".
+    LightActions* Light = nullptr;
+    // "Backdrop": what is drawn behind the bodies.
+    BackdropActions* Backdrops = nullptr;
+    // "Compare": a second material beside the current one.
+    CompareActions* Compare = nullptr;
 
     // Starts loading the file at Path (any name: its content decides). It is
     // read on a worker thread while the window runs on; once it has been read
