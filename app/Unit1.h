@@ -194,8 +194,7 @@ using Handler = void (TForm1::*)(QObject*);
 // One row per colour group: its panel, labels, sliders and handlers. The
 // four groups are laid out alike inside their panels.
 struct ColourGroupRow {
-    ColourGroup Group;
-    const char* Name; // what a screen reader calls the group
+    ColourGroup Group; // named by colourGroupName (material/MaterialValues.h)
     PanelField Panel;
     int Left, Top, Width;
     LabelField CaptionLabel;
@@ -212,25 +211,25 @@ struct ColourGroupRow {
 
 // clang-format off
 inline constexpr std::array<ColourGroupRow, 4> ColourGroupRows = {{
-    {ColourGroup::Ambient, "Ambient", &TForm1::Panel1, 687, 8, 105,
+    {ColourGroup::Ambient, &TForm1::Panel1, 687, 8, 105,
      &TForm1::Label2, "Ambient color", 100, &TForm1::Label1,
      {&TForm1::TrackBar1, &TForm1::TrackBar2, &TForm1::TrackBar3, &TForm1::TrackBar4},
      {&TForm1::Label9, &TForm1::Label11, &TForm1::Label12, &TForm1::Label13},
      {&TForm1::TrackBar1Change, &TForm1::TrackBar2Change, &TForm1::TrackBar3Change, &TForm1::TrackBar4Change},
      &TForm1::TrackBar18, 663, 46, 203, &TForm1::TrackBar18Change},
-    {ColourGroup::Diffuse, "Diffuse", &TForm1::Panel2, 879, 8, 105,
+    {ColourGroup::Diffuse, &TForm1::Panel2, 879, 8, 105,
      &TForm1::Label4, "Diffuse color", 100, &TForm1::Label3,
      {&TForm1::TrackBar5, &TForm1::TrackBar6, &TForm1::TrackBar7, &TForm1::TrackBar8},
      {&TForm1::Label17, &TForm1::Label16, &TForm1::Label15, &TForm1::Label14},
      {&TForm1::TrackBar5Change, &TForm1::TrackBar6Change, &TForm1::TrackBar7Change, &TForm1::TrackBar8Change},
      &TForm1::TrackBar19, 855, 46, 50, &TForm1::TrackBar19Change},
-    {ColourGroup::Specular, "Specular", &TForm1::Panel3, 687, 328, 158,
+    {ColourGroup::Specular, &TForm1::Panel3, 687, 328, 158,
      &TForm1::Label6, "Specular settings", 154, &TForm1::Label5,
      {&TForm1::TrackBar9, &TForm1::TrackBar10, &TForm1::TrackBar11, &TForm1::TrackBar12},
      {&TForm1::Label21, &TForm1::Label20, &TForm1::Label19, &TForm1::Label18},
      {&TForm1::TrackBar9Change, &TForm1::TrackBar10Change, &TForm1::TrackBar11Change, &TForm1::TrackBar12Change},
      &TForm1::TrackBar20, 663, 366, 255, &TForm1::TrackBar20Change},
-    {ColourGroup::Emission, "Emission", &TForm1::Panel4, 879, 328, 105,
+    {ColourGroup::Emission, &TForm1::Panel4, 879, 328, 105,
      &TForm1::Label8, "Emission color", 100, &TForm1::Label7,
      {&TForm1::TrackBar13, &TForm1::TrackBar14, &TForm1::TrackBar15, &TForm1::TrackBar16},
      {&TForm1::Label25, &TForm1::Label24, &TForm1::Label23, &TForm1::Label22},
@@ -253,6 +252,3 @@ inline const ColourGroupRow& colourGroupRow(ColourGroup Group)
 {
     return ColourGroupRows[static_cast<std::size_t>(Group)];
 }
-
-// Red, green, blue, alpha: the components of every colour group.
-inline constexpr const char* ComponentNames[4] = {"red", "green", "blue", "alpha"};

@@ -12,6 +12,7 @@
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
+#include "material/MaterialValues.h"
 #include "material/SliderScale.h"
 #include "view/GLView.h"
 #include "view/GLViewEvents.h"
@@ -112,18 +113,21 @@ void setAccessibleNames(TForm1& Form)
         if (Label)
             Label->setAccessibleName(Name + QStringLiteral(" value"));
     };
+    for (const MaterialValue& value : MaterialValues) {
+        const QString valueName = QString::fromLatin1(value.name);
+        if (value.isShininess)
+            name(Form.TrackBar17, Form.Label26, valueName);
+        else
+            name(Form.*colourGroupRow(value.group).Sliders[value.component],
+                 Form.*colourGroupRow(value.group).ValueLabels[value.component], valueName);
+    }
     for (const ColourGroupRow& row : ColourGroupRows) {
-        const QString group = QString::fromLatin1(row.Name);
-        for (int c = 0; c < 4; ++c)
-            name(Form.*row.Sliders[c], Form.*row.ValueLabels[c],
-                 group + QLatin1Char(' ') + QString::fromLatin1(ComponentNames[c]));
-        name(Form.*row.Master, nullptr, group + QStringLiteral(" master"));
+        name(Form.*row.Master, nullptr, QString::fromLatin1(colourGroupName(row.Group)) + QStringLiteral(" master"));
         // A panel is called as its caption reads; the header's letters are
         // placed by spaces, which a reader would spell out.
         (Form.*row.Panel)->setAccessibleName(QString::fromLatin1(row.Caption));
         (Form.*row.HeaderLabel)->setAccessibleName(QStringLiteral("R G B A"));
     }
-    name(Form.TrackBar17, Form.Label26, QStringLiteral("Shininess"));
     Form.Panel3D->setAccessibleName(QStringLiteral("Material preview"));
 }
 
@@ -165,7 +169,6 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
     for (std::size_t g = 0; g < ColourGroupRows.size(); ++g) {
         const ColourGroupRow& row = ColourGroupRows[g];
         handles.groupCaptions[g] = QString::fromLatin1(row.Caption);
-        handles.groupNames[g] = QString::fromLatin1(row.Name);
         for (int c = 0; c < 4; ++c)
             handles.valueLabels[SliderState::colourIndex(row.Group, c)] = this->*row.ValueLabels[c];
     }
@@ -215,10 +218,12 @@ void TForm1::buildLayout()
             makeFixedLabel(panel, QRect(2, 4, row.CaptionWidth, 13), QString::fromLatin1(row.Caption));
         this->*row.HeaderLabel = makeLabel(panel, QPoint(2, 23), QString::fromLatin1(HeaderText));
         for (int c = 0; c < 4; ++c) {
-            this->*row.Sliders[c] = makeTrackBar(panel, {QRect(SliderLefts[c], SliderTop, 22, 255),
-                                                         SliderScale::ColourMax, 0, 20, QSlider::TicksRight, 1, 1, 2});
+            const int max = colourValue(row.Group, c).maximum;
+            this->*row.Sliders[c] = makeTrackBar(
+                panel, {QRect(SliderLefts[c], SliderTop, 22, 255), max, 0, 20, QSlider::TicksRight, 1, 1, 2});
+            // At the top: the largest value.
             this->*row.ValueLabels[c] =
-                makeLabel(panel, QPoint(ValueLabelLefts[c], ValueLabelTop), QStringLiteral("255"));
+                makeLabel(panel, QPoint(ValueLabelLefts[c], ValueLabelTop), QString::number(max));
         }
 
         TTrackBar* master = makeTrackBar(this, {QRect(row.MasterLeft, row.MasterTop, 18, 255), SliderScale::ColourMax,
@@ -229,9 +234,9 @@ void TForm1::buildLayout()
 
     // The shininess column of the specular panel.
     Label10 = makeFixedLabel(Panel3, QRect(106, 23, ShininessCaptionWidth, 13), QString::fromLatin1(ShininessCaption));
-    TrackBar17 = makeTrackBar(
-        Panel3, {QRect(110, 38, 35, 255), SliderScale::ShininessMax, 0, 20, QSlider::TicksBothSides, 2, 1, 1});
-    Label26 = makeLabel(Panel3, QPoint(122, 292), QStringLiteral("128"));
+    const int shininessMax = MaterialValues[ShininessValueIndex].maximum;
+    TrackBar17 = makeTrackBar(Panel3, {QRect(110, 38, 35, 255), shininessMax, 0, 20, QSlider::TicksBothSides, 2, 1, 1});
+    Label26 = makeLabel(Panel3, QPoint(122, 292), QString::number(shininessMax));
 
     Button1 = new TButton(QString::fromLatin1(Button1Caption), this);
     Button1->setObjectName(QStringLiteral("Button1"));

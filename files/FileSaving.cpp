@@ -4,13 +4,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -207,6 +211,84 @@ bool replacementDoesNotFit(const QString& FileName, const struct stat& Target)
     return temporaryNameTooLong(target) || newFileWouldChangeHands(target, Target);
 }
 
+// The names of a file's extended attributes (those the caller may list:
+// user, system, security; trusted only for root), or false on an error.
+// Through the path, which follows a symbolic link as the save does.
+bool attributeNames(const QByteArray& Path, int Fd, std::vector<QByteArray>& Names)
+{
+    Names.clear();
+    for (;;) {
+        const ssize_t size = Fd >= 0 ? ::flistxattr(Fd, nullptr, 0) : ::listxattr(Path.constData(), nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP; // a file system without attributes has none to keep
+        QByteArray list(size, Qt::Uninitialized);
+        const ssize_t got = Fd >= 0 ? ::flistxattr(Fd, list.data(), list.size())
+                                    : ::listxattr(Path.constData(), list.data(), list.size());
+        if (got < 0 && errno == ERANGE)
+            continue; // grew in between
+        if (got < 0)
+            return false;
+        for (const QByteArray& name : list.left(got).split('\0'))
+            if (!name.isEmpty())
+                Names.push_back(name);
+        return true;
+    }
+}
+
+bool attributeValue(const QByteArray& Path, const QByteArray& Name, QByteArray& Value)
+{
+    for (;;) {
+        const ssize_t size = ::getxattr(Path.constData(), Name.constData(), nullptr, 0);
+        if (size < 0)
+            return false;
+        Value.resize(size);
+        const ssize_t got = ::getxattr(Path.constData(), Name.constData(), Value.data(), Value.size());
+        if (got < 0 && errno == ERANGE)
+            continue;
+        if (got < 0)
+            return false;
+        Value.resize(got);
+        return true;
+    }
+}
+
+// Gives the new file (Fd) exactly the extended attributes of the file at
+// Path: its access ACL (system.posix_acl_access) and every other attribute
+// the caller can read. What the folder's default ACL or the system gave the
+// new file on its own and the old file lacks is taken off again. False where
+// one cannot be read or set (no right, a security label that is not the
+// caller's to set): the replacement would then not be the same file.
+bool copyAttributes(const QByteArray& Path, int Fd)
+{
+    std::vector<QByteArray> names;
+    if (!attributeNames(Path, -1, names))
+        return false;
+    std::vector<QByteArray> present;
+    if (!attributeNames(Path, Fd, present))
+        return false;
+    for (const QByteArray& name : present)
+        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(Fd, name.constData()) != 0 &&
+            errno != ENODATA)
+            return false;
+    QByteArray value;
+    QByteArray now;
+    for (const QByteArray& name : names) {
+        if (!attributeValue(Path, name, value))
+            return false;
+        // Already equal (a label the system gives every new file): not set
+        // again, which may need a right the caller does not have.
+        const ssize_t size = ::fgetxattr(Fd, name.constData(), nullptr, 0);
+        if (size == value.size()) {
+            now.resize(size);
+            if (::fgetxattr(Fd, name.constData(), now.data(), now.size()) == size && now == value)
+                continue;
+        }
+        if (::fsetxattr(Fd, name.constData(), value.constData(), std::size_t(value.size()), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void saveBytesToFile(const QString& FileName, const QByteArray& Bytes)
@@ -214,7 +296,12 @@ void saveBytesToFile(const QString& FileName, const QByteArray& Bytes)
     // stat follows a symbolic link, as QSaveFile and QFile do: the link stays
     // and the file it points to is what is written.
     struct stat old {};
-    const bool exists = ::stat(QFile::encodeName(FileName).constData(), &old) == 0;
+    const QByteArray path = QFile::encodeName(FileName);
+    const bool exists = ::stat(path.constData(), &old) == 0;
+    // A loop of links names no file: neither the links nor a new file in
+    // place of one would be what was asked for.
+    if (!exists && errno == ELOOP)
+        throwCannotCreate(FileName, systemText(ELOOP));
     if (exists && replacementDoesNotFit(FileName, old)) {
         writeInPlace(FileName, Bytes, old);
         return;
@@ -241,6 +328,13 @@ void saveBytesToFile(const QString& FileName, const QByteArray& Bytes)
             writeInPlace(FileName, Bytes, old);
             return;
         }
+    }
+    // The ACL and the other attributes go with the file; where they cannot,
+    // the file keeps them by being written in place.
+    if (exists && !copyAttributes(path, file.handle())) {
+        file.cancelWriting();
+        writeInPlace(FileName, Bytes, old);
+        return;
     }
     // Written past QSaveFile's buffer: commit() misses an error of the flush
     // it does itself (seen with Qt 6.4: a file cut short by a full disk was

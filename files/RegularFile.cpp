@@ -64,15 +64,60 @@ std::chrono::nanoseconds sinceEpoch(const timespec& t)
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// Whether the file was written so shortly before Now that its writer may be
-// in the middle of a rewrite. A time ahead of the clock (a mount whose server
-// runs ahead) counts too: waiting once more tells.
-bool recentlyWritten(const Stamp& stamp)
+// How long ago the file's bytes were last written, by its modification time
+// (the change time also moves with a rename, a new link or a chmod, and
+// when a copying tool gives the copy the original's times). A time ahead of
+// the clock (a mount whose server runs ahead) gives a negative age.
+std::chrono::nanoseconds ageOf(const Stamp& stamp)
 {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const auto latest = std::max(sinceEpoch(stamp.modified), sinceEpoch(stamp.changed));
-    return sinceEpoch(now) - latest < FileSettleTime;
+    return sinceEpoch(now) - sinceEpoch(stamp.modified);
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Sleeps Duration, or less when Stop says so first; false when it did.
+bool pause(std::chrono::nanoseconds duration, const std::function<bool()>& stop)
+{
+    const Clock::time_point end = Clock::now() + duration;
+    for (;;) {
+        if (stop && stop())
+            return false;
+        const auto left = end - Clock::now();
+        if (left <= Clock::duration::zero())
+            return true;
+        std::this_thread::sleep_for(std::min<Clock::duration>(left, StopPollTime));
+    }
+}
+
+enum class Settled { Yes, Stopped, TooLate };
+
+// Waits until the file has been unchanged for FileSettleTime: by its own
+// times, or, for times the clock cannot be trusted with, as watched from
+// here. Waited tells whether it had to.
+Settled waitUntilSettled(int fd, Clock::time_point deadline, const std::function<bool()>& stop, bool& waited)
+{
+    Stamp seen = stampOf(fd);
+    Clock::time_point seenSince = Clock::now();
+    for (;;) {
+        const auto age = ageOf(seen);
+        const auto watched = Clock::now() - seenSince;
+        if (age >= FileSettleTime || watched >= FileSettleTime)
+            return Settled::Yes;
+        if (Clock::now() >= deadline)
+            return Settled::TooLate;
+        waited = true;
+        const auto wait =
+            std::min<std::chrono::nanoseconds>(FileSettleTime - std::max(age, watched), deadline - Clock::now());
+        if (!pause(std::max<std::chrono::nanoseconds>(wait, std::chrono::milliseconds(1)), stop))
+            return Settled::Stopped;
+        const Stamp now = stampOf(fd);
+        if (!(now == seen)) {
+            seen = now;
+            seenSince = Clock::now();
+        }
+    }
 }
 
 } // namespace
@@ -80,9 +125,19 @@ bool recentlyWritten(const Stamp& stamp)
 GuardedRead readWhileUnchanged(QFile& file, const std::function<void()>& read, const std::function<bool()>& stop)
 {
     const int fd = file.handle();
-    for (int attempt = 0; attempt < ReadAttempts; ++attempt) {
+    const Clock::time_point deadline = Clock::now() + ChangeLimit;
+    bool waited = false;
+    for (;;) {
         if (stop && stop())
             return GuardedRead::Stopped;
+        switch (waitUntilSettled(fd, deadline, stop, waited)) {
+        case Settled::Stopped:
+            return GuardedRead::Stopped;
+        case Settled::TooLate:
+            return GuardedRead::KeptChanging;
+        case Settled::Yes:
+            break;
+        }
         const Stamp before = stampOf(fd);
         std::exception_ptr error;
         file.seek(0);
@@ -93,8 +148,11 @@ GuardedRead readWhileUnchanged(QFile& file, const std::function<void()>& read, c
         }
         const Stamp after = stampOf(fd);
         bool unchanged = before == after;
-        if (unchanged && recentlyWritten(after)) {
-            std::this_thread::sleep_for(FileSettleTime);
+        // The writer was at work a moment ago: it may pause once more than
+        // the settle time before its next write.
+        if (unchanged && waited) {
+            if (!pause(AfterSettleWatch, stop))
+                return GuardedRead::Stopped;
             unchanged = stampOf(fd) == after;
         }
         if (unchanged) {
@@ -102,6 +160,8 @@ GuardedRead readWhileUnchanged(QFile& file, const std::function<void()>& read, c
                 std::rethrow_exception(error);
             return GuardedRead::Unchanged;
         }
+        waited = true;
+        if (Clock::now() >= deadline)
+            return GuardedRead::KeptChanging;
     }
-    return GuardedRead::KeptChanging;
 }

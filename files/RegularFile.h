@@ -22,23 +22,31 @@ bool openRegularFile(const QString& path, QFile& file, struct stat& status, QStr
 // How a guarded read ended.
 enum class GuardedRead {
     Unchanged,    // one run of Read saw the file stay the same throughout
-    KeptChanging, // every run saw it change
-    Stopped,      // Stop said so before a run
+    KeptChanging, // the file did not hold still within ChangeLimit
+    Stopped,      // Stop said so, before a run or while waiting
 };
 
 // A file written while it is read gives a mix of old and new bytes that was
-// never in it; so is one read between two writes of a rewrite in place. The
-// file's size, modification and change times (fstat: st_size, st_mtim,
-// st_ctim) are compared before and after each run of Read; a file changed
-// within FileSettleTime before the run ends is watched that much longer,
-// since the writer may not be done. A run that saw a change is repeated from
-// the start of the file, up to ReadAttempts runs. An error that Read throws
-// during a changing run is taken as part of the change; in an unchanged run
-// it passes out. File is an open regular file (openRegularFile); Stop, when
-// given, is asked before every run.
-inline constexpr int ReadAttempts = 3;
-inline constexpr std::chrono::milliseconds FileSettleTime{50};
+// never in it; so is one read between two writes of a rewrite in place, and
+// a writer may pause a while between its writes (a program saving in
+// pieces, a network file system, a copy under way). So a file written
+// within the last FileSettleTime (by its modification time) is not read
+// until it has been unchanged for FileSettleTime; one written before that
+// is read without waiting. The file's size, modification and change times (fstat: st_size,
+// st_mtim, st_ctim) are compared before and after each run of Read, and a
+// file that had to be waited for is watched AfterSettleWatch longer, since
+// its writer was at work a moment ago; a run that saw a change is repeated,
+// after the file settled again, from the start of the file. A file that has
+// not held still for a whole run ChangeLimit after the start is given up
+// (KeptChanging). An error that Read throws during a changing run is taken
+// as part of the change; in an unchanged run it passes out. File is an open
+// regular file (openRegularFile); Stop, when given, is asked before every
+// run and every StopPollTime while waiting.
+inline constexpr std::chrono::milliseconds FileSettleTime{1000};
+inline constexpr std::chrono::milliseconds AfterSettleWatch{300};
+inline constexpr std::chrono::milliseconds ChangeLimit{10000};
+inline constexpr std::chrono::milliseconds StopPollTime{50};
 GuardedRead readWhileUnchanged(QFile& file, const std::function<void()>& read, const std::function<bool()>& stop = {});
 
 // The text of errors for a file that kept changing.
-inline constexpr const char* ChangedWhileReadText = "it changed while it was read";
+inline constexpr const char* ChangedWhileReadText = "it kept changing while it was read";

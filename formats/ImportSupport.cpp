@@ -1,5 +1,6 @@
 #include "formats/ImportSupport.h"
 
+#include "material/MaterialValues.h"
 #include "material/SliderScale.h"
 
 #include <QStringDecoder>
@@ -15,9 +16,7 @@ namespace Import {
 
 namespace {
 
-constexpr int ShininessSlot = 16;
-
-const char* const ComponentNames[4] = {"red", "green", "blue", "alpha"};
+constexpr int ShininessSlot = int(ShininessValueIndex);
 
 bool isSpace(char c)
 {
@@ -135,8 +134,7 @@ ImportedMaterial MaterialBuilder::finish(const QString& name) const
     material.numbers.shininess = values[ShininessSlot];
     material.asWritten.shininess = written[ShininessSlot];
     // The file's order: ambient, diffuse, specular, shininess, emission.
-    const int order[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ShininessSlot, 12, 13, 14, 15};
-    for (int slot : order)
+    for (std::size_t slot : MaterialFileOrder)
         if (clamps[slot])
             material.clamped.push_back(*clamps[slot]);
     return material;
@@ -145,24 +143,17 @@ ImportedMaterial MaterialBuilder::finish(const QString& name) const
 void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored, const MaterialNumbers& storedAsWritten,
                        const QString& where)
 {
-    // The groups in the file's order: ambient, diffuse, specular, shininess,
-    // emission.
-    static const char* const groups[] = {"ambient", "diffuse", "specular", "shininess", "emission"};
-    bool differs[5] = {};
-    for (int i = 0; i < 16; ++i) {
-        if (read.asWritten.colours[i] == storedAsWritten.colours[i])
-            read.numbers.colours[i] = stored.colours[i];
-        else
-            differs[i < 12 ? i / 4 : 4] = true;
-    }
-    if (read.asWritten.shininess == storedAsWritten.shininess)
-        read.numbers.shininess = stored.shininess;
-    else
-        differs[3] = true;
+    // The groups named in the file's order: ambient, diffuse, specular,
+    // shininess, emission.
     QStringList changed;
-    for (int g = 0; g < 5; ++g)
-        if (differs[g])
-            changed << QLatin1String(groups[g]);
+    for (std::size_t slot : MaterialFileOrder) {
+        const MaterialValue& value = MaterialValues[slot];
+        const QString group = QString::fromLatin1(value.groupName).toLower();
+        if (numberOf(read.asWritten, value) == numberOf(storedAsWritten, value))
+            numberOf(read.numbers, value) = numberOf(stored, value);
+        else if (!changed.contains(group))
+            changed << group;
+    }
     if (!changed.isEmpty())
         read.notes << QStringLiteral("The exact numbers stored in the file (%1) were not used for the %2: the "
                                      "file's own values there differ from them, so it was changed after it was "

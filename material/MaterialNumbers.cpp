@@ -1,5 +1,6 @@
 #include "material/MaterialNumbers.h"
 
+#include "material/MaterialValues.h"
 #include "material/SliderScale.h"
 
 #include <string>
@@ -17,9 +18,8 @@ MaterialNumbers materialNumbers(const TMaterial& material)
 std::array<int, 17> sliderPositions(const MaterialNumbers& numbers)
 {
     std::array<int, 17> positions{};
-    for (int i = 0; i < 16; ++i)
-        positions[i] = SliderScale::ColourMax - numbers.colours[i];
-    positions[16] = SliderScale::ShininessMax - numbers.shininess;
+    for (const MaterialValue& value : MaterialValues)
+        positions[value.index] = value.maximum - numberOf(numbers, value);
     return positions;
 }
 
@@ -38,4 +38,14 @@ std::string materialNumbersText(const MaterialNumbers& numbers)
     text += " / " + std::to_string(numbers.shininess) + " / ";
     group(12);
     return text;
+}
+
+int numberOf(const MaterialNumbers& numbers, const MaterialValue& value)
+{
+    return value.isShininess ? numbers.shininess : numbers.colours[value.index];
+}
+
+int& numberOf(MaterialNumbers& numbers, const MaterialValue& value)
+{
+    return value.isShininess ? numbers.shininess : numbers.colours[value.index];
 }

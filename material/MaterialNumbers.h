@@ -16,6 +16,12 @@ struct MaterialNumbers {
     bool operator==(const MaterialNumbers&) const = default;
 };
 
+struct MaterialValue;
+
+// The number a row of MaterialValues describes.
+int numberOf(const MaterialNumbers& numbers, const MaterialValue& value);
+int& numberOf(MaterialNumbers& numbers, const MaterialValue& value);
+
 // The numbers the export writes for a material.
 MaterialNumbers materialNumbers(const TMaterial& material);
 

@@ -1,7 +1,7 @@
 #include "material/MaterialText.h"
 
 #include "material/MaterialFile.h"
-#include "material/SliderScale.h"
+#include "material/MaterialValues.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -86,10 +86,11 @@ bool readNumber(QByteArrayView text, int max, int& value)
     return ec == std::errc() && ptr == end && value <= max;
 }
 
-// What each line of the export holds, in order.
+// What each line of the export holds, in order: a section's name, or (null)
+// the next number in the file's order of MaterialValues.
 struct LineRule {
-    const char* section; // null for a number line
-    int max;             // for a number line
+    const char* section;
+    int max; // for a number line
 };
 
 QString expectedText(const LineRule& rule)
@@ -101,38 +102,38 @@ QString expectedText(const LineRule& rule)
 
 MaterialNumbers readExport(const Lines& text, const QString& source)
 {
-    constexpr int C = SliderScale::ColourMax;
-    const LineRule rules[ExportLineCount] = {
-        {MaterialFileText::Header, 0},
-        {MaterialFileText::Ambient, 0},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {MaterialFileText::Diffuse, 0},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {MaterialFileText::Specular, 0},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {MaterialFileText::Shininess, 0},
-        {nullptr, SliderScale::ShininessMax},
-        {MaterialFileText::Emission, 0},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
-        {nullptr, C},
+    const char* const sections[ExportLineCount] = {
+        MaterialFileText::Header,
+        MaterialFileText::Ambient,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        MaterialFileText::Diffuse,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        MaterialFileText::Specular,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        MaterialFileText::Shininess,
+        nullptr,
+        MaterialFileText::Emission,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
 
     const QList<QByteArray>& lines = text.lines;
     MaterialNumbers numbers;
-    int colour = 0;
+    std::size_t read = 0; // numbers read so far
     for (int i = 0; i < ExportLineCount; ++i) {
-        const LineRule& rule = rules[i];
+        const MaterialValue* value = sections[i] ? nullptr : &MaterialValues[MaterialFileOrder[read]];
+        const LineRule rule{sections[i], value ? value->maximum : 0};
         const int number = text.firstNumber + i;
         if (i >= lines.size())
             fail(source, number, expectedText(rule) + QStringLiteral(", but the text ends"));
@@ -144,13 +145,9 @@ MaterialNumbers readExport(const Lines& text, const QString& source)
                 fail(source, number, expectedText(rule) + QStringLiteral(", not ") + quoted(line));
             continue;
         }
-        int value = 0;
-        if (!readNumber(line, rule.max, value))
+        if (!readNumber(line, rule.max, numberOf(numbers, *value)))
             fail(source, number, expectedText(rule) + QStringLiteral(", not ") + quoted(line));
-        if (rule.max == SliderScale::ShininessMax)
-            numbers.shininess = value;
-        else
-            numbers.colours[colour++] = value;
+        ++read;
     }
     if (lines.size() > ExportLineCount)
         fail(source, text.firstNumber + ExportLineCount,
@@ -173,7 +170,7 @@ MaterialNumbers readCodeComment(const Lines& text, const QString& source)
         fail(source, number, QStringLiteral("five groups separated by \"/\" are expected in the comment"));
     static const QRegularExpression space(QStringLiteral("\\s+"));
     MaterialNumbers numbers;
-    int colour = 0;
+    std::size_t read = 0; // numbers read so far, in the file's order
     for (int g = 0; g < 5; ++g) {
         const QStringList items = groups[g].split(space, Qt::SkipEmptyParts);
         if (items.size() != sizes[g])
@@ -182,17 +179,13 @@ MaterialNumbers readCodeComment(const Lines& text, const QString& source)
                      .arg(g + 1)
                      .arg(sizes[g])
                      .arg(items.size()));
-        const int max = g == 3 ? SliderScale::ShininessMax : SliderScale::ColourMax;
         for (const QString& item : items) {
+            const MaterialValue& value = MaterialValues[MaterialFileOrder[read++]];
             const QByteArray digits = item.toUtf8();
-            int value = 0;
-            if (!readNumber(digits, max, value))
-                fail(source, number,
-                     QStringLiteral("a number from 0 to %1 is expected, not %2").arg(max).arg(quoted(digits)));
-            if (g == 3)
-                numbers.shininess = value;
-            else
-                numbers.colours[colour++] = value;
+            if (!readNumber(digits, value.maximum, numberOf(numbers, value)))
+                fail(
+                    source, number,
+                    QStringLiteral("a number from 0 to %1 is expected, not %2").arg(value.maximum).arg(quoted(digits)));
         }
     }
     return numbers;

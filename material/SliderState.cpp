@@ -16,7 +16,8 @@ SliderState clampedState(const SliderState& state)
 {
     SliderState clamped = state;
     for (std::size_t i = 0; i < SliderState::Count; ++i) {
-        const int max = i == SliderState::ShininessIndex ? SliderScale::ShininessMax : SliderScale::ColourMax;
+        // The masters are colour sliders of their own.
+        const int max = i < MaterialValues.size() ? MaterialValues[i].maximum : SliderScale::ColourMax;
         clamped.positions[i] = std::clamp(state.positions[i], 0, max);
     }
     return clamped;

@@ -3,6 +3,7 @@
 #include "material/ColourGroups.h"
 #include "material/Material.h"
 #include "material/MaterialNumbers.h"
+#include "material/MaterialValues.h"
 
 #include <array>
 #include <cstddef>
@@ -15,7 +16,7 @@
 // it from its sliders and applies it to them in one go.
 struct SliderState {
     static constexpr std::size_t Count = 21;
-    static constexpr std::size_t ShininessIndex = 16;
+    static constexpr std::size_t ShininessIndex = ShininessValueIndex;
 
     static constexpr std::size_t colourIndex(ColourGroup group, int component)
     {

@@ -10,10 +10,13 @@
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -23,9 +26,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A material is a few hundred bytes, its code a few kilobytes; whatever
-// needs more than one property (an incremental transfer) is no material.
+// A material is a few hundred bytes, its code a few kilobytes.
 constexpr uint32_t MaxBytes = 64 * 1024;
+
+const char* const TooLargeText = "The clipboard holds more than 64 KiB: no material is that long";
 
 template <class T>
 using Reply = std::unique_ptr<T, decltype(&free)>;
@@ -39,24 +43,34 @@ xcb_atom_t atom(xcb_connection_t* connection, const char* name)
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
 
-// The SelectionNotify for window, or nothing once deadline has passed.
-Reply<xcb_selection_notify_event_t> waitForNotify(xcb_connection_t* connection, xcb_window_t window,
-                                                  Clock::time_point deadline)
+// Waits for the connection (or the control's wake-up) until deadline; false
+// once it has passed, the connection broke or the read was cancelled.
+bool waitForInput(xcb_connection_t* connection, const ClipboardReadControl* control, Clock::time_point deadline)
+{
+    if (xcb_connection_has_error(connection) || (control && control->cancelled()))
+        return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0)
+        return false;
+    pollfd fds[2] = {{xcb_get_file_descriptor(connection), POLLIN, 0}, {control ? control->wakeFd() : -1, POLLIN, 0}};
+    poll(fds, control ? 2 : 1, static_cast<int>(left));
+    return !(control && control->cancelled());
+}
+
+// The next event for window that Wanted accepts, or nothing once deadline
+// has passed (or the read was cancelled).
+Reply<xcb_generic_event_t> waitForEvent(xcb_connection_t* connection, const ClipboardReadControl* control,
+                                        Clock::time_point deadline,
+                                        const std::function<bool(const xcb_generic_event_t*)>& wanted)
 {
     for (;;) {
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
-            if ((event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
-                reinterpret_cast<xcb_selection_notify_event_t*>(event)->requestor == window)
-                return {reinterpret_cast<xcb_selection_notify_event_t*>(event), free};
+            if (wanted(event))
+                return {event, free};
             free(event);
         }
-        if (xcb_connection_has_error(connection))
+        if (!waitForInput(connection, control, deadline))
             return {nullptr, free};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            return {nullptr, free};
-        pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
     }
 }
 
@@ -72,10 +86,27 @@ bool wouldPaste(const QString& text)
 
 } // namespace
 
-ClipboardText readClipboardText(int timeoutMs)
+ClipboardReadControl::ClipboardReadControl() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+ClipboardReadControl::~ClipboardReadControl()
+{
+    if (wake >= 0)
+        ::close(wake);
+}
+
+void ClipboardReadControl::cancel()
+{
+    stopped = true;
+    const uint64_t one = 1;
+    if (wake >= 0)
+        (void)!::write(wake, &one, sizeof one);
+}
+
+ClipboardText readClipboardText(int timeoutMs, ClipboardReadControl* control)
 {
     using Result = ClipboardText::Result;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto limit = std::chrono::milliseconds(timeoutMs);
+    Clock::time_point deadline = Clock::now() + limit;
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),
                                                                             xcb_disconnect);
     xcb_connection_t* c = connection.get();
@@ -87,35 +118,91 @@ ClipboardText readClipboardText(int timeoutMs)
     if (!owner || owner->owner == XCB_NONE)
         return {};
 
-    // The owner puts its answer on a property of this window.
+    // The owner puts its answer on a property of this window; an
+    // incremental transfer is told piece by piece by its property changes.
     const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, 0, window, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     const xcb_atom_t property = atom(c, "MATERIAL_SETTINGS_PASTE");
     const xcb_atom_t utf8 = atom(c, "UTF8_STRING");
     const xcb_atom_t incr = atom(c, "INCR");
+    const auto getProperty = [&](bool remove) {
+        return Reply<xcb_get_property_reply_t>(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, remove, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxBytes / 4 + 1),
+                nullptr),
+            free);
+    };
+    const auto bytesOf = [](const xcb_get_property_reply_t* value) {
+        return QByteArray(static_cast<const char*>(xcb_get_property_value(value)),
+                          xcb_get_property_value_length(value));
+    };
+    const auto textOf = [&](const QByteArray& bytes, xcb_atom_t type) {
+        return ClipboardText{Result::Text, type == utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)};
+    };
+    const auto stopped = [&] {
+        return ClipboardText{
+            (control && control->cancelled()) || !xcb_connection_has_error(c) ? Result::NoAnswer : Result::NoText, {}};
+    };
     for (const xcb_atom_t target : {utf8, xcb_atom_t(XCB_ATOM_STRING)}) {
         xcb_convert_selection(c, window, clipboard, target, property, XCB_CURRENT_TIME);
         xcb_flush(c);
-        const auto notify = waitForNotify(c, window, deadline);
+        const auto notify = waitForEvent(c, control, deadline, [window](const xcb_generic_event_t* event) {
+            return (event->response_type & 0x7f) == XCB_SELECTION_NOTIFY &&
+                   reinterpret_cast<const xcb_selection_notify_event_t*>(event)->requestor == window;
+        });
         if (!notify)
-            return {xcb_connection_has_error(c) ? Result::NoText : Result::NoAnswer, {}};
-        if (notify->property == XCB_ATOM_NONE)
+            return stopped();
+        if (reinterpret_cast<const xcb_selection_notify_event_t*>(notify.get())->property == XCB_ATOM_NONE)
             continue; // refused: perhaps the other form
-        Reply<xcb_get_property_reply_t> value(
-            xcb_get_property_reply(
-                c, xcb_get_property(c, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, MaxBytes / 4), nullptr),
-            free);
+        // Deleted as it is read: for an incremental transfer, that asks for
+        // the first piece.
+        const auto value = getProperty(true);
         if (!value)
             return {};
-        if (value->type == incr || value->bytes_after > 0)
+        if (value->type != incr) {
+            if (value->bytes_after > 0 || uint32_t(xcb_get_property_value_length(value.get())) > MaxBytes)
+                return {Result::TooLarge, {}};
+            if (value->format != 8)
+                continue;
+            return textOf(bytesOf(value.get()), value->type);
+        }
+        // The owner's lower bound of the size, where it gives one.
+        if (value->format == 32 && xcb_get_property_value_length(value.get()) >= 4 &&
+            *static_cast<const uint32_t*>(xcb_get_property_value(value.get())) > MaxBytes)
             return {Result::TooLarge, {}};
-        if (value->format != 8)
-            continue;
-        const char* bytes = static_cast<const char*>(xcb_get_property_value(value.get()));
-        const int length = xcb_get_property_value_length(value.get());
-        return {Result::Text,
-                value->type == utf8 ? QString::fromUtf8(bytes, length) : QString::fromLatin1(bytes, length)};
+        xcb_flush(c);
+        QByteArray bytes;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        for (;;) {
+            // Each piece within the limit of its own.
+            deadline = Clock::now() + limit;
+            const auto piece = waitForEvent(c, control, deadline, [&](const xcb_generic_event_t* event) {
+                if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                    return false;
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                return change->window == window && change->atom == property && change->state == XCB_PROPERTY_NEW_VALUE;
+            });
+            if (!piece)
+                return stopped();
+            if (control)
+                control->progressed();
+            const auto next = getProperty(true);
+            if (!next)
+                return {};
+            const int length = xcb_get_property_value_length(next.get());
+            if (length == 0)
+                break; // the end
+            if (next->bytes_after > 0 || uint32_t(bytes.size()) + uint32_t(length) > MaxBytes)
+                return {Result::TooLarge, {}};
+            if (next->format != 8)
+                return {};
+            bytes += bytesOf(next.get());
+            type = next->type;
+            xcb_flush(c);
+        }
+        return textOf(bytes, type);
     }
     return {};
 }
@@ -125,15 +212,20 @@ std::vector<ImportedMaterial> pastedMaterials(const ClipboardText& read)
     switch (read.result) {
     case ClipboardText::Result::NoAnswer:
         throw std::runtime_error("The program that holds the clipboard did not answer");
+    case ClipboardText::Result::TooLarge:
+        throw std::runtime_error(TooLargeText);
     case ClipboardText::Result::Text:
+        // At least one byte of UTF-8 for each UTF-16 unit.
+        if (read.text.size() > qsizetype(MaxBytes) || read.text.toUtf8().size() > qsizetype(MaxBytes))
+            throw std::runtime_error(TooLargeText);
         return importClipboardMaterials(read.text);
     default:
-        // Nothing, or too much to be a material: said as for any other text.
+        // Nothing: said as for any other text that is no material.
         return importClipboardMaterials(QString());
     }
 }
 
-ClipboardReader::ClipboardReader(QObject* parent) : QObject(parent)
+ClipboardReader::ClipboardReader(QObject* parent) : QObject(parent), control(std::make_shared<ClipboardReadControl>())
 {
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ClipboardReader::clipboardChanged);
 }
@@ -182,6 +274,13 @@ void ClipboardReader::deliver(const ClipboardText& read)
     emit textRead(read);
 }
 
+ClipboardReader::~ClipboardReader()
+{
+    // A read under way ends at once: the application's end waits for the
+    // threads of Qt's pool, and so for it.
+    control->cancel();
+}
+
 void ClipboardReader::start(std::function<void(const ClipboardText&)> done)
 {
     auto once = std::make_shared<std::function<void(const ClipboardText&)>>(std::move(done));
@@ -197,10 +296,17 @@ void ClipboardReader::start(std::function<void(const ClipboardText&)> done)
         watcher->deleteLater();
         finish(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&readClipboardText, TimeoutMs));
-    // The worker gives up at the limit itself; this covers a display that
-    // stopped answering the worker too.
-    QTimer::singleShot(TimeoutMs + 250, this, [finish] { finish({ClipboardText::Result::NoAnswer, {}}); });
+    control->progressed();
+    watcher->setFuture(QtConcurrent::run([shared = control] { return readClipboardText(TimeoutMs, shared.get()); }));
+    // The worker gives up at the limit itself, piece by piece; this covers a
+    // display that stopped answering the worker too.
+    auto* guard = new QTimer(watcher);
+    guard->setInterval(250);
+    connect(guard, &QTimer::timeout, this, [this, finish] {
+        if (control->sinceProgress() > std::chrono::milliseconds(TimeoutMs + 250))
+            finish({ClipboardText::Result::NoAnswer, {}});
+    });
+    guard->start();
 }
 
 void ClipboardReader::clipboardChanged()

@@ -3,7 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <vector>
@@ -22,17 +25,44 @@ struct ClipboardText {
     enum class Result {
         Text,     // text holds what the owner sent
         NoText,   // no owner, or it offers no text
-        TooLarge, // more than any material could be (an incremental transfer)
-        NoAnswer, // the owner did not answer within the limit
+        TooLarge, // more than any material could be (64 KiB)
+        NoAnswer, // the owner did not answer within the limit, or the read was cancelled
     };
     Result result = Result::NoText;
     QString text;
 };
 
+// Lets the GUI thread end a read under way (its wait wakes at once) and
+// see that a transfer in pieces is still moving.
+class ClipboardReadControl {
+public:
+    ClipboardReadControl();
+    ~ClipboardReadControl();
+    ClipboardReadControl(const ClipboardReadControl&) = delete;
+    ClipboardReadControl& operator=(const ClipboardReadControl&) = delete;
+
+    void cancel();
+    bool cancelled() const { return stopped; }
+    int wakeFd() const { return wake; }
+    // A piece came, or a read started.
+    void progressed() { last = std::chrono::steady_clock::now().time_since_epoch().count(); }
+    std::chrono::steady_clock::duration sinceProgress() const
+    {
+        return std::chrono::steady_clock::now().time_since_epoch() - std::chrono::steady_clock::duration(last);
+    }
+
+private:
+    std::atomic<bool> stopped{false};
+    std::atomic<std::chrono::steady_clock::rep> last{0};
+    int wake;
+};
+
 // The clipboard's text as UTF8_STRING, or else as STRING (Latin-1), on a
-// connection of its own to the display Qt uses. Blocks up to timeoutMs:
-// for a worker thread.
-ClipboardText readClipboardText(int timeoutMs);
+// connection of its own to the display Qt uses, also when the owner sends
+// it in pieces (INCR), up to 64 KiB. Blocks up to timeoutMs for the answer
+// and for each piece: for a worker thread. Control, when given, may cancel
+// it (NoAnswer) and hears of each piece.
+ClipboardText readClipboardText(int timeoutMs, ClipboardReadControl* control = nullptr);
 
 // The material a paste takes from a read, or the error the paste reports.
 std::vector<ImportedMaterial> pastedMaterials(const ClipboardText& read);
@@ -44,6 +74,7 @@ public:
     static constexpr int TimeoutMs = 2000;
 
     explicit ClipboardReader(QObject* parent);
+    ~ClipboardReader() override;
 
     // The text, when this program owns the clipboard (read from memory).
     std::optional<QString> ownText() const;
@@ -74,4 +105,5 @@ private:
     Known known = Known::Unknown;
     bool pasting = false;
     unsigned generation = 0; // a change makes the reads made before it stale
+    std::shared_ptr<ClipboardReadControl> control;
 };

@@ -158,7 +158,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
     LoadDialog->SetFilter(
         QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
-                       "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
+                       "*.mtl;*.json;*.gltf;*.glb;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
                        "All files (*)|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
@@ -364,7 +364,7 @@ void MaterialActions::pasteClick()
 {
     // Our own text is at hand; another program's comes later (textRead).
     if (const std::optional<QString> own = FClipboard->ownText())
-        applyImported(importClipboardMaterials(*own), QStringLiteral("paste"));
+        applyImported(pastedMaterials({ClipboardText::Result::Text, *own}), QStringLiteral("paste"));
     else
         FClipboard->readForPaste();
 }

@@ -13,13 +13,14 @@
 #include "controls/TNotice.h"
 #include "controls/TSaveDialog.h"
 #include "files/FileSaving.h"
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "material/ClassicMaterials.h"
 
 namespace {
 
 // The export's file types, in the order of the dialog's filter.
-enum class ExportType { Mtl, ThreeJsJson, CHeader };
+enum class ExportType { Mtl, ThreeJsJson, CHeader, Gltf, Glb };
 
 struct ExportTypeInfo {
     ExportType type;
@@ -27,10 +28,12 @@ struct ExportTypeInfo {
     const char* extension;
 };
 
-constexpr std::array<ExportTypeInfo, 3> ExportTypes = {{
+constexpr std::array<ExportTypeInfo, 5> ExportTypes = {{
     {ExportType::Mtl, "Wavefront material", "mtl"},
     {ExportType::ThreeJsJson, "three.js material", "json"},
     {ExportType::CHeader, "C header", "h"},
+    {ExportType::Gltf, "glTF 2.0", "gltf"},
+    {ExportType::Glb, "glTF 2.0 binary", "glb"},
 }};
 
 QString exportFilter()
@@ -147,6 +150,10 @@ void MaterialExportActions::exportClick()
     exportDialog->SetFileName(path);
 
     const TMaterial current = material();
+    // A glTF material is named after the preset as an MTL is; "Material"
+    // (formats/GltfExport) otherwise.
+    const std::string gltfName =
+        lastPreset && materialNumbers(current) == lastPreset->numbers ? lastPreset->name.toStdString() : "";
     std::string text;
     switch (chosen->type) {
     case ExportType::Mtl:
@@ -157,6 +164,12 @@ void MaterialExportActions::exportClick()
         break;
     case ExportType::CHeader:
         text = materialCHeader(current, mtlName().toStdString());
+        break;
+    case ExportType::Gltf:
+        text = materialGltf(current, gltfName);
+        break;
+    case ExportType::Glb: // binary: the string holds its bytes as they are
+        text = materialGlb(current, gltfName).toStdString();
         break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));

@@ -17,7 +17,8 @@ class TSaveDialog;
 // The material in the formats other programs read: the submenu "Copy
 // material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code)
 // and "Export material..." (Ctrl+Shift+E), which saves a Wavefront material,
-// a three.js material or a C header. The texts come from formats/.
+// a three.js material, a C header or a glTF 2.0 asset (.gltf or .glb). The
+// texts come from formats/.
 class MaterialExportActions : public QObject {
     Q_OBJECT
 public:

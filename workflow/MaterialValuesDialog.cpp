@@ -20,6 +20,8 @@
 #include "controls/TLabel.h"
 #include "controls/TTrackBar.h"
 #include "material/ColourGroups.h"
+#include "material/MaterialValues.h"
+#include "material/SliderScale.h"
 #include "material/SliderState.h"
 #include "workflow/MaterialUndo.h"
 
@@ -68,12 +70,6 @@ void keepAsOneStep(const MaterialWindow& window, MaterialUndo& undo, const Value
 
 namespace {
 
-// The order Tab takes: the file's, shininess after specular as in its panel.
-constexpr std::array<int, MaterialValuesDialog::ValueCount> TabOrder = {0, 1,  2,  3,  4,  5,  6,  7, 8,
-                                                                        9, 10, 11, 16, 12, 13, 14, 15};
-
-constexpr const char* ComponentNames[4] = {"red", "green", "blue", "alpha"};
-
 QString capitalised(const char* word)
 {
     QString text = QString::fromLatin1(word);
@@ -92,38 +88,43 @@ MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, Materia
 
     content = new QWidget;
     grid = new QGridLayout(content);
+    std::array<QGridLayout*, 4> boxGrids{};
     for (std::size_t g = 0; g < groups.size(); ++g) {
         // The panel's caption, with a mnemonic that goes to the group's red.
         auto* box = new QGroupBox(QLatin1Char('&') + window.groupCaptions[g]);
         groups[g] = box;
-        auto* boxGrid = new QGridLayout(box);
-        const int count = ColourGroup(g) == ColourGroup::Specular ? 5 : 4;
-        for (int c = 0; c < count; ++c) {
-            const bool shininess = c == 4;
-            const int index = shininess ? ShininessIndex : int(g) * 4 + c;
-            auto* spin = new QSpinBox;
-            spin->setRange(0, shininess ? 128 : 255);
-            spin->setAlignment(Qt::AlignRight);
-            spin->setAccessibleName(shininess ? QStringLiteral("Shininess")
-                                              : window.groupNames[g] + QLatin1Char(' ') +
-                                                    QString::fromLatin1(ComponentNames[c]));
-            auto* caption = new QLabel(shininess ? QStringLiteral("S&hininess") : capitalised(ComponentNames[c]));
-            caption->setBuddy(spin);
-            auto* value = new QLabel;
-            value->setAlignment(Qt::AlignCenter);
-            value->setAccessibleDescription(spin->accessibleName() + QStringLiteral(" as the view uses it"));
-            boxGrid->addWidget(caption, 0, c, Qt::AlignHCenter);
-            boxGrid->addWidget(spin, 1, c);
-            boxGrid->addWidget(value, 2, c);
-            spinBoxes[index] = spin;
-            floats[index] = value;
-        }
+        boxGrids[g] = new QGridLayout(box);
+    }
+    // Each value in its group's box; the shininess after the specular's
+    // alpha, as in its panel.
+    for (const MaterialValue& row : MaterialValues) {
+        const std::size_t g = std::size_t(row.isShininess ? ColourGroup::Specular : row.group);
+        const int column = row.isShininess ? 4 : row.component;
+        auto* spin = new QSpinBox;
+        spin->setRange(row.minimum, row.maximum);
+        spin->setAlignment(Qt::AlignRight);
+        spin->setAccessibleName(QString::fromLatin1(row.name));
+        auto* caption = new QLabel(row.isShininess ? QStringLiteral("S&hininess")
+                                                   : capitalised(ComponentNames[std::size_t(row.component)]));
+        caption->setBuddy(spin);
+        auto* value = new QLabel;
+        value->setAlignment(Qt::AlignCenter);
+        value->setAccessibleDescription(spin->accessibleName() + QStringLiteral(" as the view uses it"));
+        boxGrids[g]->addWidget(caption, 0, column, Qt::AlignHCenter);
+        boxGrids[g]->addWidget(spin, 1, column);
+        boxGrids[g]->addWidget(value, 2, column);
+        spinBoxes[row.index] = spin;
+        floats[row.index] = value;
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        QGridLayout* boxGrid = boxGrids[g];
+        const int count = boxGrid->columnCount();
         // The master last, as the group's own sliders come before it in the
         // file; its number is the one it gives red, green and blue.
         auto* masterSpin = new QSpinBox;
-        masterSpin->setRange(0, 255);
+        masterSpin->setRange(0, SliderScale::ColourMax);
         masterSpin->setAlignment(Qt::AlignRight);
-        masterSpin->setAccessibleName(window.groupNames[g] + QStringLiteral(" master"));
+        masterSpin->setAccessibleName(QString::fromLatin1(colourGroupName(ColourGroup(g))) + QStringLiteral(" master"));
         masterSpin->setAccessibleDescription(QStringLiteral("Sets red, green and blue at once"));
         masterSpin->setToolTip(QStringLiteral("Sets red, green and blue at once"));
         auto* masterCaption = new QLabel(QStringLiteral("Master"));
@@ -160,14 +161,15 @@ MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, Materia
                 [this, g](int value) { Dispatch([&] { moveMaster(g, value); }); });
     }
     arrange(2);
-    // The values in the file's order, then the masters, then the buttons.
-    QWidget* previous = spinBoxes[TabOrder.front()];
+    // The values in the file's order (shininess after specular, as in its
+    // panel), then the masters, then the buttons.
+    QWidget* previous = spinBoxes[MaterialFileOrder.front()];
     auto chain = [&](QWidget* next) {
         setTabOrder(previous, next);
         previous = next;
     };
-    for (std::size_t i = 1; i < TabOrder.size(); ++i)
-        chain(spinBoxes[TabOrder[i]]);
+    for (std::size_t i = 1; i < MaterialFileOrder.size(); ++i)
+        chain(spinBoxes[MaterialFileOrder[i]]);
     for (QSpinBox* box : masterBoxes)
         chain(box);
     chain(buttons->button(QDialogButtonBox::Ok));

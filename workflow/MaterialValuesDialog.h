@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "material/MaterialValues.h"
 #include "workflow/MaterialWindow.h"
 
 class QDialogButtonBox;
@@ -29,10 +30,11 @@ struct ValuesBeforeDialog;
 class MaterialValuesDialog : public QDialog {
     Q_OBJECT
 public:
-    // Values are numbered like the sliders: TrackBar1 .. TrackBar16 (the
-    // colours, red to alpha), then TrackBar17 (shininess).
-    static constexpr int ValueCount = 17;
-    static constexpr int ShininessIndex = 16;
+    // Values are numbered like the sliders and the rows of MaterialValues:
+    // TrackBar1 .. TrackBar16 (the colours, red to alpha), then TrackBar17
+    // (shininess).
+    static constexpr int ValueCount = int(MaterialValues.size());
+    static constexpr int ShininessIndex = int(ShininessValueIndex);
 
     MaterialValuesDialog(const MaterialWindow& window, MaterialUndo& undo);
     ~MaterialValuesDialog() override;

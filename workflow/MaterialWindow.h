@@ -44,11 +44,10 @@ struct MaterialWindow {
     std::function<void()> renderFrame;
 
     // What the values dialog shows and puts back: each group's panel caption
-    // and name in ColourGroup order, the value labels in SliderState's order
+    // in ColourGroup order, the value labels in SliderState's order
     // (the sixteen colours, then the shininess), and the material byte for
     // byte (it need not be what the sliders give, before the show sets them).
     std::array<QString, 4> groupCaptions;
-    std::array<QString, 4> groupNames;
     std::array<QWidget*, SliderState::ShininessIndex + 1> valueLabels{};
     std::function<void(const TMaterial&)> setMaterial;
     // The save button's handler, for the menu's entry and Ctrl+S.

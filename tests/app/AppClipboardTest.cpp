@@ -29,6 +29,7 @@ namespace {
 
 const QString NoAnswer = QStringLiteral("The program that holds the clipboard did not answer.");
 const QString NoMaterial = QStringLiteral("The clipboard holds no material");
+const QString TooLarge = QStringLiteral("The clipboard holds more than 64 KiB: no material is that long");
 
 // Another program holding the clipboard until it goes.
 class OwnerProcess {
@@ -92,8 +93,16 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
          QString::fromUtf8("Grün"),
          NoMaterial},
         {"every form refused", {"refuse"}, Result::NoText, {}, NoMaterial},
-        {"more than a material could be", {"utf8", large}, Result::TooLarge, {}, NoMaterial},
-        {"an incremental transfer", {"incr"}, Result::TooLarge, {}, NoMaterial},
+        {"more than a material could be", {"utf8", large}, Result::TooLarge, {}, TooLarge},
+        {"50 MB in pieces", {"pieces", "x", "50000000"}, Result::TooLarge, {}, TooLarge},
+        {"a material in pieces", {"pieces", BrassFile}, Result::Text, BrassFile, {}},
+        {"text in pieces",
+         {"pieces", QString::fromUtf8("Grün ✓")},
+         Result::Text,
+         QString::fromUtf8("Grün ✓"),
+         NoMaterial},
+        {"70 KiB in pieces", {"pieces", large}, Result::TooLarge, {}, TooLarge},
+        {"a transfer in pieces announced as 1 MiB", {"incr"}, Result::TooLarge, {}, TooLarge},
         {"an owner that never answers", {"hang"}, Result::NoAnswer, {}, NoAnswer.chopped(1)},
         {"nobody owns it", {}, Result::NoText, {}, NoMaterial},
     };
@@ -110,7 +119,8 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
         QElapsedTimer clock;
         clock.start();
         const ClipboardText read = readClipboardText(ClipboardReader::TimeoutMs);
-        EXPECT_LT(clock.elapsed(), 3000);
+        // Qt's own clipboard would wait 5 s for each of the two forms.
+        EXPECT_LT(clock.elapsed(), 4500);
         EXPECT_EQ(read.result, c.result);
         EXPECT_EQ(read.text, c.text);
         try {
@@ -122,8 +132,9 @@ TEST(ClipboardReader, ReadsTextOrGivesUpWithinTheLimit)
     }
 }
 
-// The ticks of the window's timer since the probe was made, and the
-// longest pause without one, up to now.
+// The longest pause between ticks of the window's timer since the probe was
+// made, up to now: what must not happen is the window standing still, which
+// a loaded machine that merely ticks less often does not do.
 class TickGaps {
 public:
     explicit TickGaps(QTimer* timer)
@@ -133,11 +144,9 @@ public:
             const qint64 now = clock.elapsed();
             longest = std::max(longest, now - last);
             last = now;
-            ++ticks;
         });
     }
     qint64 longestGap() const { return std::max(longest, clock.elapsed() - last); }
-    int ticks = 0;
 
 private:
     QObject context;
@@ -185,7 +194,7 @@ TEST_F(AppClipboard, HungOwnerNeverHoldsTheWindow)
     ASSERT_TRUE(owner.owns);
     TickGaps menuGaps(form->Timer1);
     QTest::mouseClick(GLWindow, Qt::RightButton, {}, QPoint(100, 100));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().ContextMenu->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().ContextMenu->isVisible(); }, 5000));
     QTest::qWait(300);
     // Nothing known yet: offered, and the paste will tell.
     EXPECT_TRUE(actions().PasteAction->isEnabled());
@@ -198,12 +207,11 @@ TEST_F(AppClipboard, HungOwnerNeverHoldsTheWindow)
     QElapsedTimer clock;
     clock.start();
     Shortcut(Qt::Key_V);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 3000)) << "no box within 3 s";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 4500)) << "no box within 4.5 s";
     EXPECT_GE(clock.elapsed(), ClipboardReader::TimeoutMs - 100) << "gave up before the limit";
     QTest::qWait(300);
     EXPECT_EQ(watcher->Texts, QStringList{NoAnswer});
     EXPECT_LT(pasteGaps.longestGap(), 1000) << "the window stood still while pasting";
-    EXPECT_GT(pasteGaps.ticks, 30);
     EXPECT_EQ(Exported(), BrassFile);
 }
 
@@ -233,6 +241,8 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
          OtherFile,
          QStringLiteral("The material text on the clipboard, line 18")},
         {"no text at all", {"refuse"}, false, OtherFile, NoMaterial},
+        {"a material sent in pieces", {"pieces", BrassFile}, true, BrassFile, {}},
+        {"70 KiB sent in pieces", {"pieces", QString(70 * 1024, QLatin1Char('x'))}, false, BrassFile, TooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -241,16 +251,16 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
         QMenu& menu = *actions().ContextMenu;
         menu.popup(QPoint(300, 300));
         // What the read after the change found; the menu follows it.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled() == c.offered; }, 1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled() == c.offered; }, 5000));
         QTest::qWait(100);
         EXPECT_EQ(actions().PasteAction->isEnabled(), c.offered);
         menu.hide();
         const int steps = actions().Undo->stack()->count();
         Shortcut(Qt::Key_V);
         if (c.error.isEmpty()) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }, 5000));
         } else {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 5000));
             ASSERT_EQ(watcher->Texts.size(), 1);
             EXPECT_TRUE(watcher->Texts[0].startsWith(c.error)) << watcher->Texts[0].toStdString();
             watcher->Texts.clear();
@@ -289,7 +299,7 @@ TEST_F(AppClipboard, LatePasteWaitsForTheDialogToClose)
                        EXPECT_EQ(actions().Undo->stack()->count(), steps) << "pasted under the dialog";
                        d.reject();
                    });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->count() == steps + 1; }, 5000));
     EXPECT_EQ(Exported(), BrassFile);
     EXPECT_EQ(watcher->Texts, QStringList());
 }

@@ -5,14 +5,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <QUuid>
+
+#include <sys/xattr.h>
+
+#include <functional>
+#include <string>
 
 #include "controls/Dispatch.h"
 #include "controls/KeyCodes.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "tests/support/QtPrinters.h"
 #include "workflow/MaterialActions.h"
@@ -23,7 +30,8 @@ namespace {
 
 QStringList ExportFilters()
 {
-    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)"};
+    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)", "glTF 2.0 (*.gltf)",
+            "glTF 2.0 binary (*.glb)"};
 }
 
 struct AppExport : AppFixture {
@@ -104,7 +112,7 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
     Preset("Ruby")->trigger();
     form->TrackBar16->SetPosition(7); // an emission alpha no format but the header carries
     const TMaterial& m = form->Material;
-    enum Type { Mtl, Json, Header };
+    enum Type { Mtl, Json, Header, Gltf, Glb };
     const struct {
         int filter; // from 1, as the dialog lists them
         const char* typed;
@@ -114,6 +122,8 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
         {1, "plain", "plain.mtl", Mtl},        {2, "plain", "plain.json", Json},  {3, "plain", "plain.h", Header},
         {1, "typed.json", "typed.json", Json}, {2, "typed.H", "typed.H", Header}, {3, "typed.mtl", "typed.mtl", Mtl},
         {2, "other.txt", "other.txt", Json}, // not a type offered: the filter's
+        {4, "plain", "plain.gltf", Gltf},      {5, "plain", "plain.glb", Glb},    {1, "typed.GLB", "typed.GLB", Glb},
+        {5, "typed.gltf", "typed.gltf", Gltf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.written) + " by filter " + std::to_string(c.filter));
@@ -134,6 +144,12 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
         case Header:
             EXPECT_EQ(bytes.toStdString(), materialCHeader(m));
             break;
+        case Gltf: // a slider moved off the preset: "Material"
+            EXPECT_EQ(bytes.toStdString(), materialGltf(m, ""));
+            break;
+        case Glb:
+            EXPECT_EQ(bytes, materialGlb(m, ""));
+            break;
         case Json: {
             const QString uuid = QJsonDocument::fromJson(bytes).object().value("uuid").toString();
             EXPECT_FALSE(QUuid::fromString(uuid).isNull()) << bytes.toStdString();
@@ -142,8 +158,14 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
         }
         }
     }
+    // While the sliders give a preset, the glTF material is named after it.
+    Preset("Black plastic")->trigger();
+    WithFileDialog([&] { exports().exportAction->trigger(); },
+                   [&](QFileDialog& d) { TypeAndAccept(d, folder.filePath("preset.glb")); });
+    EXPECT_EQ(ReadAll(folder.filePath("preset.glb")), materialGlb(m, "Black plastic"));
+    EXPECT_TRUE(ReadAll(folder.filePath("preset.glb")).contains("\"name\": \"Black plastic\""));
     // Nothing else was written: no name with a second extension.
-    QStringList expected;
+    QStringList expected{"preset.glb"};
     for (const auto& c : cases)
         expected << QString::fromLatin1(c.written);
     expected.removeDuplicates();
@@ -219,4 +241,63 @@ TEST_F(AppExport, ExportReleasesHeldKeysAndReportsAFailedSave)
     WithFileDialog([&] { exports().exportAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, bad); });
     EXPECT_EQ(watcher->Texts,
               QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
+}
+
+namespace {
+
+// A file's ACL and user attribute, as the saves must keep them.
+std::string AttributeOf(const QString& path, const char* name)
+{
+    char value[1024];
+    const ssize_t size = ::getxattr(QFile::encodeName(path).constData(), name, value, sizeof value);
+    return size < 0 ? std::string("<none>") : std::string(value, std::size_t(size));
+}
+
+bool RunTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+// Every kind of save over a file with an access ACL (user 1 may write, the
+// group only read) and a user attribute: the saved file keeps both, as
+// setfacl and setfattr left them.
+TEST_F(AppExport, EverySaveKeepsTheFilesAclAndAttributes)
+{
+    Start();
+    const QString probe = folder.filePath("probe");
+    QFile(probe).open(QIODevice::WriteOnly);
+    if (!RunTool("setfacl", {"-m", "u:1:rw", probe}) || !RunTool("setfattr", {"-n", "user.note", "-v", "kept", probe}))
+        GTEST_SKIP() << "the test folder's file system has no ACLs or user attributes";
+    QFile::remove(probe);
+    const struct {
+        const char* what;
+        QString name;
+        std::function<void()> save;
+    } saves[] = {
+        {"material", "Material.txt", [&] { form->Button1->click(); }},
+        {"export", "material.mtl", [&] { exports().exportAction->trigger(); }},
+        {"image", "view.png", [&] { actions().SaveImageAction->trigger(); }},
+    };
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.what);
+        const QString target = folder.filePath(save.name);
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        ASSERT_TRUE(RunTool("setfacl", {"-m", "u:1:rw,g::r", target}));
+        ASSERT_TRUE(RunTool("setfattr", {"-n", "user.note", "-v", "kept", target}));
+        const std::string acl = AttributeOf(target, "system.posix_acl_access");
+        ASSERT_NE(acl, "<none>");
+        WithFileDialog(save.save, [&](QFileDialog& d) { TypeAndAccept(d, target); });
+        EXPECT_NE(ReadAll(target), QByteArray("old")) << "not saved";
+        EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), acl);
+        EXPECT_EQ(AttributeOf(target, "user.note"), "kept");
+    }
+    EXPECT_EQ(watcher->Texts, QStringList());
 }

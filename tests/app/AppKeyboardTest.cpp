@@ -512,7 +512,7 @@ TEST_F(KeyboardUse, CtrlSSavesThroughTheSaveDialogAndSReachesTheRotationTable)
             title = d.windowTitle();
             // S is held while the dialog is open: the scene turns.
             sDown = form->KeyDown[VK_S];
-            turned = QTest::qWaitFor([&] { return form->RotationX < startX; }, 2000);
+            turned = QTest::qWaitFor([&] { return form->RotationX < startX; }, 5000);
             // Let go in the dialog, where the window's key handlers do not look.
             QTest::keyRelease(d.windowHandle(), Qt::Key_S, Qt::ControlModifier);
         });

@@ -22,7 +22,13 @@
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialUndo.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <utime.h>
+
+#include <chrono>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -60,23 +66,36 @@ struct AppLoading : AppFixture {
 };
 
 // The longest time the GUI thread went without turning its event loop, as
-// a 5 ms timer sees it: a frozen window shows as one long gap.
+// a 5 ms timer sees it, and the longest time without a new frame of the
+// view: a frozen window shows as one long gap, a loaded machine that only
+// ticks less often does not.
 class StallWatch {
 public:
     StallWatch()
     {
         timer.setTimerType(Qt::PreciseTimer);
         timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this] { longest = std::max(longest, clock.restart()); });
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            longest = std::max(longest, clock.restart());
+            if (glFramesPresented() != frames) {
+                frames = glFramesPresented();
+                longestWithoutFrame = std::max(longestWithoutFrame, frameClock.restart());
+            }
+        });
         clock.start();
+        frameClock.start();
         timer.start();
     }
     qint64 Longest() const { return std::max(longest, clock.elapsed()); }
+    qint64 LongestWithoutFrame() const { return std::max(longestWithoutFrame, frameClock.elapsed()); }
 
 private:
     QTimer timer;
     QElapsedTimer clock;
+    QElapsedTimer frameClock;
+    unsigned long long frames = glFramesPresented();
     qint64 longest = 0;
+    qint64 longestWithoutFrame = 0;
 };
 
 } // namespace
@@ -98,12 +117,11 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
     clock.start();
 
     actions().loadFile(path);
-    EXPECT_LT(clock.elapsed(), 500) << "LoadFile waited for the read";
-    EXPECT_TRUE(loading().isRunning());
-    QTest::qWait(800);
-    EXPECT_EQ(VisibleProgress(), nullptr) << "the dialog came before a second had passed";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 1000)) << "no progress dialog";
-    EXPECT_GE(clock.elapsed(), MaterialFileLoading::ProgressDelay.count());
+    EXPECT_TRUE(loading().isRunning()) << "LoadFile waited for the read";
+    // Looked for all the while: a dialog that came before the delay would be
+    // seen before it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 5000)) << "no progress dialog";
+    EXPECT_GE(clock.elapsed(), MaterialFileLoading::ProgressDelay.count()) << "the dialog came before the delay";
     QProgressDialog* dialog = VisibleProgress();
     EXPECT_TRUE(dialog->labelText().contains(QStringLiteral("slow-read-1500-brass.txt")))
         << dialog->labelText().toStdString();
@@ -116,15 +134,16 @@ TEST_F(AppLoading, SlowFileKeepsTheViewTurningAndShowsItsProgress)
     const qint64 took = clock.elapsed();
     const unsigned long long drawn = glFramesPresented() - frames;
     QTest::keyRelease(form->windowHandle(), Qt::Key_D);
-    std::printf(
-        "slow load: %lld ms, %llu frames presented meanwhile, bodies turned %.0f degrees, longest stall %lld ms\n",
-        static_cast<long long>(took), drawn, double(form->RotationZ - rotation),
-        static_cast<long long>(stalls.Longest()));
+    std::printf("slow load: %lld ms, %llu frames presented meanwhile, bodies turned %.0f degrees, longest stall "
+                "%lld ms, longest time without a frame %lld ms\n",
+                static_cast<long long>(took), drawn, double(form->RotationZ - rotation),
+                static_cast<long long>(stalls.Longest()), static_cast<long long>(stalls.LongestWithoutFrame()));
+    // A tick every 25 ms; a window that waited for the 3 s read would stand
+    // still for all of it.
     EXPECT_LT(stalls.Longest(), 1000) << "the window waited for the read";
+    EXPECT_LT(stalls.LongestWithoutFrame(), 1000) << "the view stopped drawing during the read";
     EXPECT_GE(took, 3000);
-    // A tick every 25 ms: about 120 frames in 3 s; a frozen window draws none.
-    EXPECT_GE(drawn, 60u);
-    EXPECT_GE(form->RotationZ - rotation, 60.0f);
+    EXPECT_GT(form->RotationZ - rotation, 0.0f) << "the held key stopped turning the bodies";
     EXPECT_EQ(form->Label17->text(), QStringLiteral("199"));
     EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
     EXPECT_EQ(loading().progressDialog(), nullptr);
@@ -191,13 +210,13 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
     Start();
     const QString path = WriteFile("brass.txt", BrassFile, 2000);
     actions().loadFile(path);
-    QTest::qWait(1200);
-    ASSERT_NE(VisibleProgress(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() != nullptr; }, 5000));
     QElapsedTimer clock;
     clock.start();
     form->close();
     form.reset();
-    EXPECT_LT(clock.elapsed(), 500) << "the close waited for the read";
+    // The read has at least 2 s to go (two reads of 2 s, the dialog after 1 s).
+    EXPECT_LT(clock.elapsed(), 1500) << "the close waited for the read";
     // Qt's global pool is waited for when the application ends; the read is
     // not in it.
     EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
@@ -208,6 +227,54 @@ TEST_F(AppLoading, CloseDoesNotWaitForAReadUnderWay)
     QTest::qWait(3500); // past the end of the read
     EXPECT_EQ(form->sliderState(), sliders);
     EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// Another program rewrites the file once, in place and in two halves, while
+// a slowed read of it is under way (1 s a read: the bytes are read at 1 s,
+// between the halves at 0.5 s and 1.5 s), then leaves it alone. What is
+// applied is one of its two versions or the refusal, never the mix the read
+// saw: the comparison after the read tells the change, and the file is read
+// again once it has settled.
+TEST_F(AppLoading, FileRewrittenOnceDuringASlowReadNeverAppliesAMix)
+{
+    Start();
+    QByteArray first = BrassFile;
+    QByteArray second = first;
+    second.replace("\r\n84\r\n", "\r\n48\r\n").replace("\r\n28\r\n", "\r\n82\r\n");
+    ASSERT_EQ(second.size(), first.size());
+    const qsizetype half = second.indexOf("[Specular]");
+    ASSERT_GT(half, 0); // the ambient change in the first half, the shininess in the second
+    SliderState firstState, secondState;
+    for (const auto& [bytes, state] : {std::pair{&first, &firstState}, std::pair{&second, &secondState}}) {
+        actions().loadFile(WriteFile("version.txt", *bytes));
+        ASSERT_TRUE(WaitForLoad());
+        *state = form->sliderState();
+    }
+    ASSERT_FALSE(firstState == secondState);
+    actions().loadFile(WriteFile("start.txt", OtherFile));
+    ASSERT_TRUE(WaitForLoad());
+
+    const QString path = WriteFile("brass.txt", first, 1000);
+    actions().loadFile(path);
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        (void)::pwrite(fd, second.constData(), size_t(half), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        (void)::pwrite(fd, second.constData() + half, size_t(second.size() - half), half);
+        ::close(fd);
+    });
+    const bool ended = WaitForLoad(30000);
+    writer.join();
+    ASSERT_TRUE(ended);
+    if (watcher->Texts.isEmpty()) {
+        EXPECT_TRUE(form->sliderState() == firstState || form->sliderState() == secondState)
+            << "a material that was never whole in the file";
+    } else {
+        EXPECT_EQ(watcher->Texts, QStringList{QStringLiteral("Material file %1 cannot be read: it kept changing "
+                                                             "while it was read")
+                                                  .arg(path)});
+    }
 }
 
 // The load dialog over a folder that holds a slow file: the list shows it

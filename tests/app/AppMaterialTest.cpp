@@ -414,8 +414,10 @@ TEST_F(AppFixture, AFailedSaveIsShownWhileTheViewKeepsTurning)
     float turnedWhileOpen = 0;
     Start();
     watcher = std::make_unique<TModalWatcher>([&] {
+        // Turning at all while the box is open, however slowly a loaded
+        // machine ticks.
         const float z = form->RotationZ;
-        QTest::qWait(200);
+        (void)QTest::qWaitFor([&] { return form->RotationZ - z > 2.0f; }, 5000);
         turnedWhileOpen = form->RotationZ - z;
     });
     QTest::keyPress(form->windowHandle(), Qt::Key_D);

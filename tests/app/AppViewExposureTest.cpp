@@ -20,8 +20,8 @@ TEST_F(AppFixture, OffScreenTicksTurnWithoutDrawingAndTheReturnDrawsAtOnce)
     EXPECT_FALSE(glViewIsExposed());
     const float angle = form->RotationX;
     const unsigned long long frames = glFramesPresented();
-    QTest::qWait(300); // about 12 ticks
-    EXPECT_GE(form->RotationX - angle, 5.0f) << "ticks still turn the scene";
+    // However slowly a loaded machine ticks: the scene turns, nothing is drawn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->RotationX - angle >= 5.0f; }, 5000)) << "ticks still turn the scene";
     EXPECT_EQ(glFramesPresented(), frames) << "nothing is drawn off screen";
 
     // With the ticks stopped, only the return itself can draw.

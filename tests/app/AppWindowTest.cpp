@@ -301,7 +301,7 @@ TEST_F(AppFixture, TicksTurnTheSceneAndStopWhenTheWindowCloses)
 {
     Start();
     QTest::keyPress(form->windowHandle(), Qt::Key_D);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->RotationZ >= 4.0f; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->RotationZ >= 4.0f; }, 5000));
 
     form->close();
     EXPECT_FALSE(form->Timer1->isActive());

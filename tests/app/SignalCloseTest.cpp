@@ -15,6 +15,7 @@
 #include <xcb/xtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -83,14 +84,20 @@ public:
         return {};
     }
 
-    // Gives Window the keyboard and types the key with Keysym.
-    void type(xcb_window_t window, xcb_keysym_t keysym)
+    // Gives Window the keyboard and types the key with Keysym, with Control
+    // held where asked.
+    void type(xcb_window_t window, xcb_keysym_t keysym, bool control = false)
     {
         xcb_connection_t* c = connection.get();
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
         const xcb_keycode_t key = keycode(keysym);
+        const xcb_keycode_t controlKey = keycode(0xffe3); // Control_L
+        if (control)
+            xcb_test_fake_input(c, XCB_KEY_PRESS, controlKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_test_fake_input(c, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        if (control)
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, controlKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_aux_sync();
     }
 
@@ -298,4 +305,40 @@ TEST_F(SignalClose, ASaveUnderWayFinishesFirst)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().toStdString(), ExportedFile.toStdString()) << name;
     }
+}
+
+// Ctrl+V while another program holds the clipboard and never answers: the
+// read waits on a thread of Qt's pool, which the end of the program waits
+// for. Closed meanwhile, the program ends at once, not when the read gives
+// up 2 s later.
+TEST_F(SignalClose, ClosesAtOnceWhileAPasteWaitsForTheClipboard)
+{
+    QProcess owner;
+    owner.start(QStringLiteral(CLIPBOARD_OWNER), {"hang"});
+    const auto ownerSays = [&](const QByteArray& line) {
+        return waitFor([&] {
+            owner.waitForReadyRead(20);
+            while (owner.canReadLine())
+                if (owner.readLine() == line + "\n")
+                    return true;
+            return false;
+        });
+    };
+    ASSERT_TRUE(ownerSays("owner"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    display.type(*mainWindow(), 0x76, true); // Ctrl+V
+    ASSERT_TRUE(ownerSays("asked")) << "no read of the clipboard";
+    QThread::msleep(200);
+    QElapsedTimer clock;
+    clock.start();
+    signal(SIGTERM);
+    expectCleanExit();
+    const qint64 took = clock.elapsed();
+    std::printf("closed while a paste waited for the clipboard: the program ended %lld ms after SIGTERM\n",
+                static_cast<long long>(took));
+    // The read would have held it for another 1.8 s; 0.3 s is ample for the
+    // close itself, also on a loaded machine.
+    EXPECT_LT(took, 1000) << "the end of the program waited for the clipboard";
+    owner.terminate();
+    owner.waitForFinished(5000);
 }

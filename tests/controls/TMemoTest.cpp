@@ -155,15 +155,31 @@ TEST_F(MemoSave, CannotCreateFile)
 
 TEST_F(MemoSave, CannotCreateFileInReadOnlyFolder)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes regardless of permission bits";
     // A file already there is written in place (TMemoInPlaceTest); a new one
-    // cannot be made.
+    // cannot be made. Root writes regardless of permission bits, so root
+    // saves as nobody, in a folder of nobody's.
     writeFile(path("Material.txt"), "old\r\n");
     const QString name = path("New.txt");
+    const bool asNobody = geteuid() == 0;
+    if (asNobody) {
+        const uid_t nobody = 65534;
+        ASSERT_EQ(::chown(QFile::encodeName(folder.path()).constData(), nobody, nobody), 0);
+    }
     ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-    fill(memo, {"1"});
-    const std::string error = saveError(memo, name);
+    std::string error;
+    if (asNobody) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen"); // nobody may not reach the test's X server
+        child.setProcessEnvironment(environment);
+        child.start(SAVE_AS_USER, {"nobody", name});
+        ASSERT_TRUE(child.waitForFinished(30000)) << child.errorString().toStdString();
+        EXPECT_EQ(child.exitCode(), 1);
+        error = child.readAllStandardOutput().toStdString();
+    } else {
+        fill(memo, {"1"});
+        error = saveError(memo, name);
+    }
     QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(error, "Cannot create file " + name.toStdString() + ": Permission denied");
     EXPECT_EQ(readFile(path("Material.txt")), "old\r\n");

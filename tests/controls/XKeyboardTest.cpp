@@ -137,7 +137,9 @@ TEST_F(XKeyboardFixture, AHeldKeyRepeatsAsPressesOnlyAndIsReleasedOnce)
 {
     TNativeKeys native;
     FakeKey(XCB_KEY_PRESS, 40);
-    QTest::qWait(800); // auto-repeat starts after 150 ms, then every 30 ms
+    // Auto-repeat starts after 150 ms, then every 30 ms: held until the
+    // server has repeated it, however long a loaded machine takes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return native.Presses >= 5; }, 10000)) << "the server did not repeat the key";
     const int releasesWhileHeld = native.Releases;
     FakeKey(XCB_KEY_RELEASE, 40);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !ups.empty(); }, 2000));

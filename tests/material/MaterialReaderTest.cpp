@@ -6,11 +6,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "files/RegularFile.h"
 #include "tests/support/InPlaceRewriter.h"
 
+#include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace {
 
@@ -189,47 +196,179 @@ TEST(MaterialFile, ReadsOnlySmallRegularFiles)
         EXPECT_EQ(fileErrorOf(c.path), c.error);
 }
 
+namespace {
+
+// The first file of the guard's tests and a second of the same length with
+// other numbers in every group; the mix of the second's first half with the
+// first's second half was never in the file.
+struct TwoVersions {
+    QByteArray first = fileText();
+    QByteArray second = replaced(replaced(replaced(first, "\r\n84\r\n", "\r\n48\r\n"), "199", "100"), "254", "111");
+    MaterialNumbers firstNumbers = expectedNumbers();
+    MaterialNumbers secondNumbers = [] {
+        MaterialNumbers n = expectedNumbers();
+        n.colours[0] = 48;
+        n.colours[4] = 100;
+        n.colours[15] = 111;
+        return n;
+    }();
+    MaterialNumbers mixNumbers =
+        readMaterialText(second.left(second.size() / 2) + first.mid(first.size() / 2), QStringLiteral("mix"));
+};
+
+// A writer that pauses for less than this in the middle of a rewrite is
+// never read half-written: a second's settle time and the watch after it.
+constexpr std::chrono::milliseconds GuardedPause{1300};
+
+// Writes Bytes to Path, its times long ago where Old, else now.
+void writeAged(const QString& path, const QByteArray& bytes, bool old)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    if (old) {
+        const utimbuf past{1000000000, 1000000000};
+        ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &past), 0);
+    }
+}
+
+// What a load gave: the numbers, or the error.
+struct Load {
+    std::optional<MaterialNumbers> numbers;
+    std::string error;
+    int stopAsked = 0; // how often the guard asked whether to stop: once when it did not wait
+};
+
+Load loadOf(const QString& path, const std::function<bool()>& stop = {})
+{
+    Load load;
+    try {
+        load.numbers = readMaterialFile(path, [&] {
+            ++load.stopAsked;
+            return stop && stop();
+        });
+    } catch (const std::runtime_error& e) {
+        load.error = e.what();
+    }
+    return load;
+}
+
+} // namespace
+
+// Rewritten every 25 ms, a fifth of the time half old, half new: a file that
+// never settles is refused once the guard's limit has passed. Whatever a load
+// gives must have been in the file, unless the writer stalled in the middle
+// of a rewrite for longer than the guard watches (a loaded machine may).
 TEST(MaterialFile, RewrittenWhileReadLoadsOneOfItsVersionsOrIsRefused)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("rewritten");
-    const QByteArray first = fileText();
-    // The same length, other numbers in every group.
-    const QByteArray second =
-        replaced(replaced(replaced(first, "\r\n84\r\n", "\r\n48\r\n"), "199", "100"), "254", "111");
-    ASSERT_EQ(second.size(), first.size());
-    MaterialNumbers secondNumbers = expectedNumbers();
-    secondNumbers.colours[0] = 48;
-    secondNumbers.colours[4] = 100;
-    secondNumbers.colours[15] = 111;
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(first);
-    file.close();
+    const TwoVersions v;
+    ASSERT_EQ(v.second.size(), v.first.size());
+    ASSERT_NO_FATAL_FAILURE(writeAged(path, v.first, true));
 
-    // Rewritten every 25 ms, a fifth of the time half old, half new: a file
-    // that keeps changing. Whatever a load gives must have been in the file.
     const std::string changing =
-        "Material file " + path.toStdString() + " cannot be read: it changed while it was read";
-    int refused = 0;
+        "Material file " + path.toStdString() + " cannot be read: it kept changing while it was read";
     {
-        InPlaceRewriter writer(path, first, second, std::chrono::milliseconds(5), std::chrono::milliseconds(20));
+        InPlaceRewriter writer(path, v.first, v.second, std::chrono::milliseconds(5), std::chrono::milliseconds(20));
         ASSERT_TRUE(writer.isOpen());
-        for (int load = 0; load < 20; ++load) {
-            try {
-                const MaterialNumbers numbers = readMaterialFile(path);
-                EXPECT_TRUE(numbers == expectedNumbers() || numbers == secondNumbers)
-                    << "load " << load << " gave a material that was never in the file";
-            } catch (const std::runtime_error& e) {
-                EXPECT_EQ(e.what(), changing);
-                ++refused;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(7));
+        while (writer.rewrites == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto start = std::chrono::steady_clock::now();
+        const Load load = loadOf(path);
+        if (load.numbers) {
+            EXPECT_TRUE(*load.numbers == v.firstNumbers || *load.numbers == v.secondNumbers ||
+                        writer.longestMix() >= GuardedPause)
+                << "a material that was never in the file";
+            EXPECT_GE(writer.longestStill(), std::chrono::seconds(1)) << "a file that never settled was read";
+        } else {
+            EXPECT_EQ(load.error, changing);
+            EXPECT_GE(std::chrono::steady_clock::now() - start, ChangeLimit);
         }
         EXPECT_GT(writer.rewrites, 20);
     }
-    EXPECT_GT(refused, 0) << "a file that keeps changing is refused";
     // Once the writer has stopped, the file loads again.
-    EXPECT_TRUE(readMaterialFile(path) == expectedNumbers() || readMaterialFile(path) == secondNumbers);
+    const Load after = loadOf(path);
+    ASSERT_TRUE(after.numbers) << after.error;
+    EXPECT_TRUE(*after.numbers == v.firstNumbers || *after.numbers == v.secondNumbers);
+}
+
+// A writer that pauses between the two halves of one rewrite in place: a
+// load started in the pause waits until the file has settled, and so gets
+// the whole second version where the pause is shorter than the settle time
+// and the watch after it. A longer pause looks like a finished write: what
+// the guard then still promises is that it read nothing changed within the
+// settle time.
+TEST(MaterialFile, SlowWriterIsWaitedForAndNotReadHalfWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TwoVersions v;
+    ASSERT_FALSE(v.mixNumbers == v.secondNumbers || v.mixNumbers == v.firstNumbers);
+    using std::chrono::milliseconds;
+    using Clock = std::chrono::steady_clock;
+    int n = 0;
+    for (const milliseconds pause : {milliseconds(100), milliseconds(1000), milliseconds(3000)}) {
+        SCOPED_TRACE(std::to_string(pause.count()) + " ms between the halves");
+        const QString path = dir.filePath(QString::number(++n));
+        ASSERT_NO_FATAL_FAILURE(writeAged(path, v.first, true));
+        std::atomic<bool> firstHalfWritten{false};
+        Clock::time_point firstHalf, secondHalf;
+        std::thread writer([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+            const qsizetype half = v.second.size() / 2;
+            (void)::pwrite(fd, v.second.constData(), size_t(half), 0);
+            firstHalf = Clock::now();
+            firstHalfWritten = true;
+            std::this_thread::sleep_for(pause);
+            secondHalf = Clock::now();
+            (void)::pwrite(fd, v.second.constData() + half, size_t(v.second.size() - half), half);
+            ::close(fd);
+        });
+        while (!firstHalfWritten)
+            std::this_thread::sleep_for(milliseconds(1));
+        const Load load = loadOf(path);
+        const Clock::time_point done = Clock::now();
+        writer.join();
+        ASSERT_TRUE(load.numbers) << load.error;
+        EXPECT_GT(load.stopAsked, 1) << "the load did not wait for a file changed a moment ago";
+        if (secondHalf - firstHalf < GuardedPause) {
+            EXPECT_EQ(*load.numbers, v.secondNumbers) << "a material that was never whole in the file";
+        } else {
+            EXPECT_TRUE(*load.numbers == v.secondNumbers || *load.numbers == v.mixNumbers);
+            EXPECT_GE(std::min(done, secondHalf) - firstHalf, std::chrono::seconds(1))
+                << "read before the file had settled";
+        }
+    }
+}
+
+// A file last changed more than a second ago is read at once: the guard asks
+// whether to stop once, before its only run. A wait is cut short by Stop.
+TEST(MaterialFile, SettledFileLoadsWithoutWaitingAndAWaitCanBeCancelled)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const TwoVersions v;
+    const QString old = dir.filePath("old");
+    ASSERT_NO_FATAL_FAILURE(writeAged(old, v.first, true));
+    const QString recent = dir.filePath("recent");
+    ASSERT_NO_FATAL_FAILURE(writeAged(recent, v.second, false));
+    std::this_thread::sleep_for(FileSettleTime + std::chrono::milliseconds(100));
+    for (const QString& path : {old, recent}) {
+        SCOPED_TRACE(path.toStdString());
+        const Load load = loadOf(path);
+        ASSERT_TRUE(load.numbers) << load.error;
+        EXPECT_EQ(load.stopAsked, 1);
+    }
+    EXPECT_EQ(*loadOf(recent).numbers, v.secondNumbers);
+
+    // Just written: the load waits, asking all the while, and stops when told.
+    const QString fresh = dir.filePath("fresh");
+    ASSERT_NO_FATAL_FAILURE(writeAged(fresh, v.first, false));
+    int asked = 0;
+    const Load cancelled = loadOf(fresh, [&] { return ++asked == 3; });
+    EXPECT_EQ(cancelled.error, "Material file " + fresh.toStdString() + " cannot be read: the read was cancelled");
+    EXPECT_EQ(cancelled.stopAsked, 3);
 }

@@ -5,8 +5,13 @@
 //   ClipboardOwner latin1 TEXT     refuses UTF8_STRING, answers STRING
 //   ClipboardOwner refuse          refuses every request
 //   ClipboardOwner incr            starts an incremental transfer and never sends it
-// It prints "owner" on a line of its own once it owns the selections and
-// "answered" after each answer with the text, and ends when it loses them,
+//   ClipboardOwner pieces TEXT     sends TEXT as UTF8_STRING in an incremental transfer of
+//                                  64-byte pieces (4 KiB from a text of 4 KiB on),
+//                                  announcing only the first piece's size
+// A number after TEXT repeats it that many times (a text larger than an
+// argument may be).
+// It prints "owner" on a line of its own once it owns the selections,
+// "asked" for each request and "answered" after each answer with the text, and ends when it loses them,
 // when its parent ends, or on SIGTERM.
 
 #include <xcb/xcb.h>
@@ -15,6 +20,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,9 +75,13 @@ int main(int argc, char** argv)
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     const bool slow = argc > 1 && std::string(argv[1]) == "slow";
     const std::string mode = slow ? "utf8" : argc > 1 ? argv[1] : "";
-    const std::string text = mode == "latin1" ? Latin1(argc > 2 ? argv[2] : "") : argc > 2 ? argv[2] : "";
-    if (mode != "hang" && mode != "utf8" && mode != "latin1" && mode != "refuse" && mode != "incr") {
-        std::fprintf(stderr, "usage: ClipboardOwner hang|utf8 TEXT|slow TEXT|latin1 TEXT|refuse|incr\n");
+    const std::string once = mode == "latin1" ? Latin1(argc > 2 ? argv[2] : "") : argc > 2 ? argv[2] : "";
+    std::string text;
+    for (long n = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 1; n > 0; --n)
+        text += once;
+    if (mode != "hang" && mode != "utf8" && mode != "latin1" && mode != "refuse" && mode != "incr" &&
+        mode != "pieces") {
+        std::fprintf(stderr, "usage: ClipboardOwner hang|utf8 TEXT|slow TEXT|latin1 TEXT|refuse|incr|pieces TEXT\n");
         return 2;
     }
     Connection = xcb_connect(nullptr, nullptr);
@@ -94,11 +104,46 @@ int main(int argc, char** argv)
     std::printf("owner\n");
     std::fflush(stdout);
 
+    // The incremental transfer under way: each deletion of the property by
+    // the requestor asks for the next piece, and an empty piece ends it.
+    struct Transfer {
+        xcb_window_t requestor = XCB_NONE;
+        xcb_atom_t property = XCB_NONE;
+        size_t sent = 0;
+        bool done = true;
+    } transfer;
+    const size_t Piece = text.size() < 4096 ? 64 : 4096;
+
     while (xcb_generic_event_t* event = xcb_wait_for_event(Connection)) {
         const uint8_t type = event->response_type & 0x7f;
         if (type == XCB_SELECTION_CLEAR) {
             free(event);
             return 0;
+        }
+        if (type == XCB_PROPERTY_NOTIFY) {
+            const auto change = *reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            free(event);
+            if (transfer.done || change.window != transfer.requestor || change.atom != transfer.property ||
+                change.state != XCB_PROPERTY_DELETE)
+                continue;
+            const size_t length = std::min(Piece, text.size() - transfer.sent);
+            xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, transfer.requestor, transfer.property, utf8, 8,
+                                static_cast<uint32_t>(length), text.data() + transfer.sent);
+            xcb_flush(Connection);
+            transfer.sent += length;
+            if (length == 0) {
+                transfer.done = true;
+                const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+                xcb_change_window_attributes(Connection, transfer.requestor, XCB_CW_EVENT_MASK, &none);
+                xcb_flush(Connection);
+                std::printf("answered\n");
+                std::fflush(stdout);
+            }
+            continue;
+        }
+        if (type == XCB_SELECTION_REQUEST) {
+            std::printf("asked\n");
+            std::fflush(stdout);
         }
         if (type != XCB_SELECTION_REQUEST || mode == "hang") {
             free(event);
@@ -123,6 +168,14 @@ int main(int argc, char** argv)
             Notify(request, property);
             std::printf("answered\n");
             std::fflush(stdout);
+        } else if (mode == "pieces" && request.target == utf8) {
+            // The requestor's deletions are what ask for the pieces.
+            const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(Connection, request.requestor, XCB_CW_EVENT_MASK, &mask);
+            transfer = {request.requestor, property, 0, false};
+            const uint32_t atLeast = static_cast<uint32_t>(std::min(Piece, text.size()));
+            xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, request.requestor, property, incr, 32, 1, &atLeast);
+            Notify(request, property);
         } else if (mode == "incr" && request.target != targets) {
             // Announces a megabyte and then sends nothing.
             const uint32_t size = 1 << 20;

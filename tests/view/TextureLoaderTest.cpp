@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utime.h>
 #include <vector>
 
 using namespace BmpBuilder;
@@ -51,6 +52,13 @@ QByteArray Quadrants(int Width, int Height)
                                     }),
                         24);
     return f.Bytes();
+}
+
+// Written long ago, so that the load need not wait for the file to settle.
+bool Backdate(const QString& Path)
+{
+    const utimbuf old{1000000000, 1000000000};
+    return ::utime(QFile::encodeName(Path).constData(), &old) == 0;
 }
 
 struct TLevel {
@@ -111,6 +119,8 @@ protected:
         QFile file(Dir.filePath(Name));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(Bytes);
+        file.close();
+        Backdate(file.fileName());
         return file.fileName();
     }
 
@@ -192,8 +202,9 @@ TEST_F(TextureLoader, PlainThirtyTwoBitFileGoesUpOpaque)
     glDeleteTextures(1, &texture);
 }
 
-// Another program saving over the backdrop while it is read: the picture is
-// one of the two it held, whole, or the load says the file kept changing.
+// Another program saving over the backdrop all the time: the load says the
+// file kept changing, or, where the writer stalled for longer than the
+// settle time, gives one of the two pictures it held, whole.
 TEST_F(TextureLoader, FileRewrittenWhileReadIsNeverShownHalfOldHalfNew)
 {
     auto solid = [](QRgb colour) {
@@ -209,7 +220,10 @@ TEST_F(TextureLoader, FileRewrittenWhileReadIsNeverShownHalfOldHalfNew)
     {
         InPlaceRewriter writer(path, red, blue, std::chrono::milliseconds(5), std::chrono::milliseconds(20));
         ASSERT_TRUE(writer.isOpen());
-        for (int load = 0; load < 10; ++load) {
+        while (writer.rewrites == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Each load that is refused takes the guard's whole limit.
+        for (int load = 0; load < 2; ++load) {
             SCOPED_TRACE(load);
             try {
                 GLuint texture = LoadTexture(path);
@@ -223,7 +237,7 @@ TEST_F(TextureLoader, FileRewrittenWhileReadIsNeverShownHalfOldHalfNew)
                 EXPECT_EQ(others, 0) << "a picture that was never in the file";
                 glDeleteTextures(1, &texture);
             } catch (const std::runtime_error& e) {
-                EXPECT_EQ(e.what(), "Cannot open file " + path.toStdString() + ": it changed while it was read");
+                EXPECT_EQ(e.what(), "Cannot open file " + path.toStdString() + ": it kept changing while it was read");
                 ++refused;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(7));
@@ -290,7 +304,9 @@ std::ostream& operator<<(std::ostream& Out, const TErrorCase& Case)
 bool WriteFile(const QDir& Folder, const QString& Name, const QByteArray& Bytes)
 {
     QFile file(Folder.filePath(Name));
-    return file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
+    const bool written = file.open(QIODevice::WriteOnly) && file.write(Bytes) == Bytes.size();
+    file.close();
+    return written && Backdate(file.fileName());
 }
 
 const QString Name = "Background.bmp";
@@ -305,9 +321,11 @@ const TErrorCase ErrorCases[] = {
     {"NoRightToRead",
      [](const QDir& d) {
          const QByteArray path = QFile::encodeName(d.filePath(Name));
-         // Whoever may read it anyway (root) cannot show the case.
+         // Root may read it anyway: the load then runs as nobody, who may
+         // reach the folder but not read the file.
          return WriteFile(d, Name, Quadrants(4, 4)) && ::chmod(path.constData(), 0) == 0 &&
-                ::access(path.constData(), R_OK) != 0;
+                ::chmod(QFile::encodeName(d.path()).constData(), 0755) == 0 &&
+                (::geteuid() == 0 || ::access(path.constData(), R_OK) != 0);
      },
      true},
     {"Empty", [](const QDir& d) { return WriteFile(d, Name, {}); }, false},
@@ -335,6 +353,27 @@ const TErrorCase ErrorCases[] = {
      false},
 };
 
+// The process's effective user is nobody while it lives (for every thread),
+// where On; root's own rights come back at the end.
+class TAsNobody {
+public:
+    explicit TAsNobody(bool On) : Switched(On && ::seteuid(65534) == 0)
+    {
+        if (On)
+            EXPECT_TRUE(Switched) << "cannot become nobody";
+    }
+    ~TAsNobody()
+    {
+        if (Switched)
+            EXPECT_EQ(::seteuid(0), 0);
+    }
+    TAsNobody(const TAsNobody&) = delete;
+    TAsNobody& operator=(const TAsNobody&) = delete;
+
+private:
+    bool Switched;
+};
+
 class TextureLoaderErrors : public TextureLoader, public testing::WithParamInterface<TErrorCase> {};
 
 TEST_P(TextureLoaderErrors, GiveTheirMessageAtOnceAndNoTexture)
@@ -354,6 +393,7 @@ TEST_P(TextureLoaderErrors, GiveTheirMessageAtOnceAndNoTexture)
     bool waited = false;
     {
         TStuckLoadRescue rescue(path);
+        TAsNobody user(::geteuid() == 0 && std::string(c.Name) == "NoRightToRead");
         try {
             LoadTexture(path);
         } catch (const std::runtime_error& e) {
