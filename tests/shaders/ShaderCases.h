@@ -55,8 +55,8 @@ inline std::vector<NamedLight> lights()
     all.push_back({"positional, attenuated", positional});
     LightSettings spot;
     spot.position = {0.0f, 0.0f, -2.0f, 1.0f};
-    spot.spotDirection = {0.0f, 0.0f, 1.0f};
-    spot.spotCutoff = 8.0f;
+    spot.spotDirection = {0.0f, 0.0f, -1.0f};
+    spot.spotCutoff = 15.0f;
     spot.spotExponent = 10.0f;
     spot.ambient = {0.3f, 0.3f, 0.3f, 1.0f};
     all.push_back({"spot", spot});
