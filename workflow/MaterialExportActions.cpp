@@ -14,30 +14,37 @@
 #include "files/FileSaving.h"
 #include "formats/MaterialExport.h"
 #include "material/ClassicMaterials.h"
+#include "shaders/LightingShader.h"
+#include "workflow/GlslProgramDialog.h"
 
 namespace {
 
 // The export's file types, in the order of the dialog's filter.
-enum class ExportType { Mtl, ThreeJsJson, CHeader };
+enum class ExportType { Mtl, ThreeJsJson, CHeader, GlslProgram };
 
 struct ExportTypeInfo {
     ExportType type;
     const char* description;
     const char* extension;
+    const char* otherExtension = nullptr; // a type written as two files
 };
 
-constexpr std::array<ExportTypeInfo, 3> ExportTypes = {{
+constexpr std::array<ExportTypeInfo, 4> ExportTypes = {{
     {ExportType::Mtl, "Wavefront material", "mtl"},
     {ExportType::ThreeJsJson, "three.js material", "json"},
     {ExportType::CHeader, "C header", "h"},
+    {ExportType::GlslProgram, "GLSL program", "vert", "frag"},
 }};
 
 QString exportFilter()
 {
     QStringList parts;
     for (const ExportTypeInfo& t : ExportTypes) {
-        const QString pattern = QStringLiteral("*.") + QLatin1String(t.extension);
-        parts << QLatin1String(t.description) + QStringLiteral(" (") + pattern + QLatin1Char(')') << pattern;
+        QStringList patterns = {QStringLiteral("*.") + QLatin1String(t.extension)};
+        if (t.otherExtension)
+            patterns << QStringLiteral("*.") + QLatin1String(t.otherExtension);
+        parts << QLatin1String(t.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')
+              << patterns.join(QLatin1Char(';'));
     }
     return parts.join(QLatin1Char('|'));
 }
@@ -80,6 +87,8 @@ MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMat
     copyMtlAction =
         addCopy(QStringLiteral("Wavefront MTL"), [this] { return materialMtl(material(), mtlName().toStdString()); });
     copyThreeJsAction = addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(material()); });
+    copyLightingAction = addCopy(QStringLiteral("GLSL lighting function"),
+                                 [this] { return lightingFunction(material(), light()); });
 
     exportDialog = new TSaveDialog(form);
     exportDialog->SetTitle(QStringLiteral("Export material"));
@@ -134,7 +143,7 @@ void MaterialExportActions::exportClick()
     const QString suffix = QFileInfo(path).suffix().toLower();
     const ExportTypeInfo* chosen = nullptr;
     for (const ExportTypeInfo& t : ExportTypes)
-        if (suffix == QLatin1String(t.extension))
+        if (suffix == QLatin1String(t.extension) || (t.otherExtension && suffix == QLatin1String(t.otherExtension)))
             chosen = &t;
     if (!chosen) {
         const int filter = exportDialog->FilterIndex();
@@ -146,6 +155,10 @@ void MaterialExportActions::exportClick()
     exportDialog->SetFileName(path);
 
     const TMaterial current = material();
+    if (chosen->type == ExportType::GlslProgram) {
+        exportGlslProgram(path, current);
+        return;
+    }
     std::string text;
     switch (chosen->type) {
     case ExportType::Mtl:
@@ -159,4 +172,21 @@ void MaterialExportActions::exportClick()
         break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));
+}
+
+void MaterialExportActions::exportGlslProgram(const QString& path, const TMaterial& current)
+{
+    const std::optional<GlslProgramChoice> choice = askGlslProgram(form);
+    releaseKeys();
+    if (!choice)
+        return;
+    // The two stages side by side: name.vert and name.frag, whichever of
+    // them was typed.
+    QString base = path;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("vert") || suffix == QLatin1String("frag"))
+        base.chop(suffix.size() + 1);
+    const GlslProgram program = lightingProgram(current, light(), choice->dialect, choice->rate);
+    saveBytesToFile(base + QStringLiteral(".vert"), QByteArray::fromStdString(program.vertex));
+    saveBytesToFile(base + QStringLiteral(".frag"), QByteArray::fromStdString(program.fragment));
 }

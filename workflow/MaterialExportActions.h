@@ -8,6 +8,7 @@
 
 #include "material/Material.h"
 #include "material/MaterialNumbers.h"
+#include "scene/Scene.h"
 
 class QAction;
 class QMenu;
@@ -15,9 +16,11 @@ class QWidget;
 class TSaveDialog;
 
 // The material in the formats other programs read: the submenu "Copy
-// material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code)
-// and "Export material..." (Ctrl+Shift+E), which saves a Wavefront material,
-// a three.js material or a C header. The texts come from formats/.
+// material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code,
+// GLSL lighting function) and "Export material..." (Ctrl+Shift+E), which
+// saves a Wavefront material, a three.js material, a C header or a GLSL
+// program (name.vert and name.frag, dialect and lighting asked in a dialog).
+// The texts come from formats/ and shaders/.
 class MaterialExportActions : public QObject {
     Q_OBJECT
 public:
@@ -39,8 +42,12 @@ public:
     QAction* copyGlslAction = nullptr;
     QAction* copyMtlAction = nullptr;
     QAction* copyThreeJsAction = nullptr;
+    QAction* copyLightingAction = nullptr;
     QAction* exportAction = nullptr;
     TSaveDialog* exportDialog = nullptr;
+    // The light the GLSL program and function are lit by: the design's
+    // until the window hands on its scene's.
+    std::function<LightSettings()> light = [] { return LightSettings{}; };
 
     // The name of the material in an MTL: the last preset applied while the
     // sliders still give exactly its numbers, else "material".
@@ -55,6 +62,7 @@ private:
     QAction* addCopy(const QString& text, std::function<std::string()> code);
     void watchPresets(QMenu* presets);
     void exportClick();
+    void exportGlslProgram(const QString& path, const TMaterial& current);
 
     QWidget* form;
     std::function<TMaterial()> material;
