@@ -19,6 +19,7 @@
 #include "view/Scene.h"
 #include "view/TextureLoader.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/SceneOwner.h"
 
 // The window's handlers. The layout and the binding of events are in
 // Unit1Layout.cpp.
@@ -207,6 +208,15 @@ void TForm1::applySliderState(const SliderState& State)
     for (const ColourGroupRow& row : ColourGroupRows)
         updateColourGroup(static_cast<int>(row.Group));
     updateShininess();
+}
+
+void TForm1::sceneChanged()
+{
+    // A user's move is already on the sliders; a step, an undo or a dialog's
+    // values are not yet.
+    const SliderState& wanted = CurrentScene->scene().sliders;
+    if (sliderState() != wanted)
+        applySliderState(wanted);
 }
 
 void TForm1::renderViewFrame()

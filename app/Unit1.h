@@ -17,6 +17,7 @@ class TAnchorLayout;
 class TButton;
 class TLabel;
 class MaterialActions;
+class SceneOwner;
 class TMemo;
 class TPanel;
 class TSaveDialog;
@@ -92,6 +93,9 @@ public:
     // The view's context menu and what else the window offers beyond the
     // sliders: presets, loading, copy and paste, image, undo, mouse turning.
     MaterialActions* Actions = nullptr;
+    // The scene shown (material, shape, light, ...) and its undo history:
+    // the sliders follow it, the frame draws it.
+    SceneOwner* CurrentScene = nullptr;
 
     // State of the run.
     float RotationX = 0.0f;
@@ -155,6 +159,8 @@ public:
     void turnBy(float DegreesX, float DegreesZ);
     // Draws the frame of the window's state into the back buffer, unshown.
     void renderViewFrame();
+    // The sliders follow the owner's scene: set in one go where they differ.
+    void sceneChanged();
 
 private:
     void buildLayout();

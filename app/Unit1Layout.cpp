@@ -16,6 +16,7 @@
 #include "view/GLView.h"
 #include "view/GLViewEvents.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/SceneOwner.h"
 
 // The window's layout and wiring: the 56 components built from the tables of
 // Unit1Layout.h, and every event bound to its handler.
@@ -138,6 +139,10 @@ void bind(TForm1* Form, TSender* Sender, TSignal Signal, Handler Handler)
 TForm1::TForm1(QWidget* Owner) : TForm(Owner)
 {
     buildLayout();
+    // The scene starts with the sliders where the layout put them.
+    Scene start;
+    start.sliders = sliderState();
+    CurrentScene = new SceneOwner(this, start);
     bindEvents();
     // The menu's features get handles on what they need, not the window.
     MaterialWindow handles;
@@ -146,7 +151,13 @@ TForm1::TForm1(QWidget* Owner) : TForm(Owner)
     handles.saveDialog = SaveDialog1;
     handles.sliders = stateSliders();
     handles.readState = [this] { return sliderState(); };
-    handles.applyState = [this](const SliderState& State) { applySliderState(State); };
+    handles.scene = CurrentScene;
+    // Through the owner: the sliders follow its changed().
+    handles.applyState = [this](const SliderState& State) {
+        Scene next = CurrentScene->scene();
+        next.sliders = clampedState(State);
+        CurrentScene->preview(next);
+    };
     handles.material = [this] { return Material; };
     handles.releaseHeldKeys = [this] { releaseHeldKeys(); };
     handles.turnBy = [this](float DegreesX, float DegreesZ) { turnBy(DegreesX, DegreesZ); };
@@ -272,6 +283,21 @@ void TForm1::bindEvents()
         bind(this, this->*row.Master, &TTrackBar::Change, row.MasterHandler);
     }
     bind(this, TrackBar17, &TTrackBar::Change, &TForm1::TrackBar17Change);
+    // After each slider's own handler: the owner's scene has the sliders as
+    // they are, so whatever reads the scene sees a move at once (the undo
+    // history takes it as a step once its input is handled).
+    for (TTrackBar* slider : stateSliders())
+        QObject::connect(slider, &TTrackBar::Change, this, [this] {
+            Dispatch([this] {
+                const SliderState now = sliderState();
+                if (CurrentScene->scene().sliders == now)
+                    return;
+                Scene next = CurrentScene->scene();
+                next.sliders = now;
+                CurrentScene->preview(next);
+            });
+        });
+    QObject::connect(CurrentScene, &SceneOwner::changed, this, [this] { Dispatch([this] { sceneChanged(); }); });
     bind(this, Panel3D, &TPanel::Resized, &TForm1::Panel3DResize);
     bind(this, Button1, &QPushButton::clicked, &TForm1::Button1Click);
     bind(this, Timer1, &QTimer::timeout, &TForm1::Timer1Timer);

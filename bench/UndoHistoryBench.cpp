@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "workflow/MaterialUndo.h"
+#include "workflow/SceneOwner.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ std::size_t heapInUse()
 int main()
 {
     SliderState shown;
-    MaterialUndo undo(
-        nullptr, {}, [&] { return shown; }, [&](const SliderState& State) { shown = State; });
+    SceneOwner owner;
+    MaterialUndo undo(nullptr, owner, {}, [&] { return shown; });
     undo.begin();
     // A user's move of one slider each time, as the history records them.
     const auto move = [&](int Steps) {

@@ -53,8 +53,7 @@ QString droppedMaterialFile(const QMimeData* Data)
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
     QWidget* const form = FWindow.widget;
-    Undo =
-        new MaterialUndo(form, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState, FWindow.applyState);
+    Undo = new MaterialUndo(form, *FWindow.scene, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState);
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();

@@ -2,36 +2,16 @@
 
 #include <QAbstractSlider>
 #include <QEvent>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 #include "controls/Dispatch.h"
 #include "controls/TTrackBar.h"
+#include "workflow/SceneOwner.h"
 
-class SliderStateCommand : public QUndoCommand {
-public:
-    SliderStateCommand(MaterialUndo* Owner, const SliderState& Before, const SliderState& After, const QString& Text)
-        : QUndoCommand(Text), FOwner(Owner), FBefore(Before), FAfter(After)
-    {
-    }
-    // The first redo, on the push, sets what the user already set: no slider
-    // moves then.
-    void redo() override { FOwner->restore(FAfter); }
-    void undo() override { FOwner->restore(FBefore); }
-
-private:
-    MaterialUndo* FOwner;
-    SliderState FBefore;
-    SliderState FAfter;
-};
-
-MaterialUndo::MaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Sliders,
-                           std::function<SliderState()> ReadState, std::function<void(const SliderState&)> ApplyState)
-    : QObject(Parent), FSliders(std::move(Sliders)), FReadState(std::move(ReadState)),
-      FApplyState(std::move(ApplyState)), FStack(new QUndoStack(this))
+MaterialUndo::MaterialUndo(QObject* Parent, SceneOwner& Owner, std::vector<QAbstractSlider*> Sliders,
+                           std::function<SliderState()> ReadState)
+    : QObject(Parent), FOwner(Owner), FSliders(std::move(Sliders)), FReadState(std::move(ReadState))
 {
-    // Far more than anyone takes back; each step is two small arrays.
-    FStack->setUndoLimit(10000);
     for (QAbstractSlider* slider : FSliders) {
         slider->installEventFilter(this);
         // A screen reader's move comes without an input event.
@@ -42,8 +22,15 @@ MaterialUndo::MaterialUndo(QObject* Parent, std::vector<QAbstractSlider*> Slider
     // taken once that is done.
     FPending.setSingleShot(true);
     FPending.setInterval(0);
-    FCommitted = FReadState();
     connect(&FPending, &QTimer::timeout, this, [this] { Dispatch([this] { commitPending(); }); });
+    // Any other step first records a move still waiting, so the steps keep
+    // the order the user made them in.
+    FOwner.setBeforeStep([this] { commitPending(); });
+}
+
+QUndoStack* MaterialUndo::stack() const
+{
+    return FOwner.stack();
 }
 
 bool MaterialUndo::eventFilter(QObject*, QEvent* Event)
@@ -67,45 +54,41 @@ bool MaterialUndo::eventFilter(QObject*, QEvent* Event)
 void MaterialUndo::commitPending()
 {
     const SliderState now = FReadState();
-    if (now == FCommitted)
+    if (now == FOwner.committed().sliders)
         return;
     // A drag still held is not finished.
     for (QAbstractSlider* slider : FSliders)
         if (slider->isSliderDown())
             return;
-    FStack->push(new SliderStateCommand(this, FCommitted, now, QStringLiteral("slider move")));
+    // The sliders show the move already; the step records it with the rest
+    // of the scene as the history left it, so a preview under way (a dialog
+    // showing its values live) is not taken into the move.
+    Scene moved = FOwner.committed();
+    moved.sliders = now;
+    FOwner.change(moved, QStringLiteral("slider move"));
 }
 
 void MaterialUndo::begin()
 {
-    FCommitted = FReadState();
+    Scene start = FOwner.scene();
+    start.sliders = FReadState();
+    FOwner.preview(start);
+    FOwner.begin();
 }
 
 void MaterialUndo::change(const SliderState& State, const QString& Text)
 {
-    commitPending();
-    if (State == FCommitted)
-        return;
-    FStack->push(new SliderStateCommand(this, FCommitted, State, Text));
+    Scene next = FOwner.scene();
+    next.sliders = clampedState(State);
+    FOwner.change(next, Text);
 }
 
 void MaterialUndo::undo()
 {
-    commitPending();
-    FStack->undo();
+    FOwner.undo();
 }
 
 void MaterialUndo::redo()
 {
-    commitPending();
-    FStack->redo();
-}
-
-void MaterialUndo::restore(const SliderState& State)
-{
-    // A user's move is pushed with what the window already shows: the
-    // material and the labels agree with it, so it is not applied again.
-    if (FReadState() != State)
-        FApplyState(State);
-    FCommitted = State;
+    FOwner.redo();
 }

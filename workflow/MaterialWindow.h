@@ -9,6 +9,7 @@
 #include "material/SliderState.h"
 
 class QWidget;
+class SceneOwner;
 class TSaveDialog;
 class TTrackBar;
 
@@ -26,8 +27,13 @@ struct MaterialWindow {
     // user's move and waits while one is held.
     std::array<TTrackBar*, SliderState::Count> sliders{};
 
+    // The scene shown and its undo history: every change of the scene goes
+    // through it (change for a step, preview for a live look).
+    SceneOwner* scene = nullptr;
+
     std::function<SliderState()> readState;
-    // One straight road to the material: sliders set, group updates run once.
+    // The scene's sliders previewed (no step): the window sets its sliders
+    // from the owner's changed(), group updates run once.
     std::function<void(const SliderState&)> applyState;
     std::function<TMaterial()> material;
     // Key-up for every key still down.

@@ -1,4 +1,5 @@
 #include "workflow/MaterialUndo.h"
+#include "workflow/SceneOwner.h"
 
 #include <QUndoStack>
 
@@ -23,14 +24,22 @@ struct FakeWindow {
 };
 
 struct UndoHistory : ::testing::Test {
+    UndoHistory()
+    {
+        // The window follows the owner as the real one does: its sliders
+        // are set only where they differ from the scene's.
+        QObject::connect(&owner, &SceneOwner::changed, [this] {
+            if (owner.scene().sliders != window.shown) {
+                window.shown = owner.scene().sliders;
+                window.applied.push_back(window.shown);
+            }
+        });
+    }
     FakeWindow window;
-    MaterialUndo undo{nullptr,
-                      {},
-                      [this] { return window.shown; },
-                      [this](const SliderState& State) {
-                          window.shown = State;
-                          window.applied.push_back(State);
-                      }};
+    SceneOwner owner;
+    MaterialUndo undo{nullptr, owner, {}, [this] { return window.shown; }};
+
+    Scene shownScene() const { return owner.scene(); }
 };
 
 } // namespace
@@ -77,4 +86,76 @@ TEST_F(UndoHistory, AUserMoveIsAStepOfItsOwnBeforeTheNextChangeOrUndo)
     undo.begin();
     undo.commitPending();
     EXPECT_EQ(undo.stack()->count(), 2);
+}
+
+// Shape and material steps are one history: each undo takes back the last
+// step of either kind, the shape staying with the steps that set it.
+TEST_F(UndoHistory, ShapeAndMaterialStepsUndoAndRedoInOrder)
+{
+    undo.begin();
+    const auto shapeStep = [this](PreviewShape shape) {
+        Scene next = owner.scene();
+        next.shape = shape;
+        owner.change(next, QStringLiteral("shape"));
+    };
+    shapeStep(PreviewShape::Sphere);
+    undo.change(stateWith(10), QStringLiteral("preset"));
+    // A user's move not yet recorded when the next shape comes is a step of
+    // its own before it. The window shows it in the scene at once, as its
+    // sliders' change handlers do.
+    window.shown = stateWith(20);
+    Scene moved = owner.scene();
+    moved.sliders = window.shown;
+    owner.preview(moved);
+    shapeStep(PreviewShape::Torus);
+    ASSERT_EQ(undo.stack()->count(), 4);
+    EXPECT_EQ(undo.stack()->text(2), QStringLiteral("slider move"));
+
+    struct Seen {
+        PreviewShape shape;
+        SliderState sliders;
+        bool operator==(const Seen&) const = default;
+    };
+    const std::vector<Seen> expected = {{PreviewShape::Drops, stateWith(0)},
+                                        {PreviewShape::Sphere, stateWith(0)},
+                                        {PreviewShape::Sphere, stateWith(10)},
+                                        {PreviewShape::Sphere, stateWith(20)},
+                                        {PreviewShape::Torus, stateWith(20)}};
+    const auto seen = [this] { return Seen{owner.scene().shape, window.shown}; };
+    for (int i = 3; i >= 0; --i) {
+        undo.undo();
+        EXPECT_EQ(seen(), expected[i]) << "after undoing step " << i + 1;
+        EXPECT_EQ(owner.scene().sliders, window.shown);
+    }
+    for (int i = 1; i <= 4; ++i) {
+        undo.redo();
+        EXPECT_EQ(seen(), expected[i]) << "after redoing step " << i;
+    }
+}
+
+// A preview shows at once and records nothing; the step after it starts
+// where the history was, so a Cancel (a preview back) leaves no trace and an
+// OK is one step from before the dialog.
+TEST_F(UndoHistory, PreviewsAreNoStepsAndTheNextStepStartsBeforeThem)
+{
+    undo.begin();
+    const Scene start = owner.scene();
+    int changes = 0;
+    QObject::connect(&owner, &SceneOwner::changed, [&] { ++changes; });
+    Scene look = owner.scene();
+    look.shape = PreviewShape::Cube;
+    look.light.diffuse = {1.0f, 0.0f, 0.0f, 1.0f};
+    owner.preview(look);
+    owner.preview(look); // the same again is no change
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(owner.scene(), look);
+    EXPECT_EQ(undo.stack()->count(), 0);
+
+    look.light.diffuse = {0.0f, 1.0f, 0.0f, 1.0f};
+    owner.change(look, QStringLiteral("light"));
+    ASSERT_EQ(undo.stack()->count(), 1);
+    undo.undo();
+    EXPECT_EQ(owner.scene(), start);
+    undo.redo();
+    EXPECT_EQ(owner.scene(), look);
 }
