@@ -16,6 +16,8 @@
 #include "tests/shaders/GlslTestSupport.h"
 #include "tests/shaders/ShaderCases.h"
 #include "tests/support/HiddenGLContext.h"
+#include "mesh/MeshFit.h"
+#include "mesh/Shapes.h"
 #include "view/DropMesh.h"
 
 using namespace ShaderCases;
@@ -26,7 +28,26 @@ namespace {
 constexpr int Size = 128;
 constexpr float Background = 0.5f; // so that a wrong alpha shows in the blend
 
-enum class Shape { Sphere, Drops };
+enum class Shape { Sphere, Drops, Cube, Torus, Plane, Teapot };
+
+const char* shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::Sphere:
+        return "sphere";
+    case Shape::Drops:
+        return "drops";
+    case Shape::Cube:
+        return "cube";
+    case Shape::Torus:
+        return "torus";
+    case Shape::Plane:
+        return "plane";
+    case Shape::Teapot:
+        return "teapot";
+    }
+    return "?";
+}
 
 struct PixelCase {
     std::string name;
@@ -67,8 +88,8 @@ std::vector<PixelCase> cases()
 {
     std::vector<PixelCase> all;
     const LightSettings design;
-    for (const Shape shape : {Shape::Sphere, Shape::Drops}) {
-        const std::string on = shape == Shape::Sphere ? " on the sphere" : " on the drops";
+    for (const Shape shape : {Shape::Sphere, Shape::Drops, Shape::Cube, Shape::Torus, Shape::Plane, Shape::Teapot}) {
+        const std::string on = std::string(" on the ") + shapeName(shape);
         for (const ClassicMaterial& preset : classicMaterials())
             all.push_back({std::string(preset.name) + on, materialOf(presetNumbers(preset)), design, shape});
         int n = 0;
@@ -106,13 +127,18 @@ protected:
     static void SetUpTestSuite()
     {
         context = std::make_unique<THiddenGLContext>(Size, Size);
-        sphereMesh = std::make_unique<Mesh>(sphere(2.5f));
         drop = std::make_unique<TDropMesh>();
+        shapes[int(Shape::Sphere)] = sphere(2.5f);
+        shapes[int(Shape::Cube)] = cubeMesh();
+        shapes[int(Shape::Torus)] = torusMesh();
+        shapes[int(Shape::Plane)] = planeMesh();
+        shapes[int(Shape::Teapot)] = teapotMesh();
+        for (const Shape shape : {Shape::Cube, Shape::Torus, Shape::Plane, Shape::Teapot})
+            fitToDrops(shapes[int(shape)]);
     }
     static void TearDownTestSuite()
     {
         drop.reset();
-        sphereMesh.reset();
         context.reset();
     }
     void SetUp() override { ASSERT_TRUE(context->IsCurrent()); }
@@ -120,7 +146,7 @@ protected:
     static QOpenGLFunctions& gl() { return *context->GLContext()->functions(); }
 
     // One frame of the case, lit by fixed function (Program 0) or by Program.
-    static Frame render(const PixelCase& c, GLuint program)
+    static Frame render(const PixelCase& c, GLuint program, bool blend = true)
     {
         glViewport(0, 0, Size, Size);
         glMatrixMode(GL_PROJECTION);
@@ -133,7 +159,10 @@ protected:
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_ALPHA_TEST);
         glAlphaFunc(GL_GREATER, 0.0f);
-        glEnable(GL_BLEND);
+        if (blend)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -162,8 +191,8 @@ protected:
         glMateriali(face, GL_SHININESS, c.material.Shininess);
         glMaterialfv(face, GL_EMISSION, c.material.Emission);
         gl().glUseProgram(program);
-        if (c.shape == Shape::Sphere) {
-            drawImmediate(*sphereMesh);
+        if (c.shape != Shape::Drops) {
+            drawImmediate(shapes[int(c.shape)]);
         } else {
             for (const float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
                 glPushMatrix();
@@ -215,13 +244,13 @@ protected:
     }
 
     static std::unique_ptr<THiddenGLContext> context;
-    static std::unique_ptr<Mesh> sphereMesh;
     static std::unique_ptr<TDropMesh> drop;
+    static Mesh shapes[6];
 };
 
 std::unique_ptr<THiddenGLContext> ShaderPixels::context;
-std::unique_ptr<Mesh> ShaderPixels::sphereMesh;
 std::unique_ptr<TDropMesh> ShaderPixels::drop;
+Mesh ShaderPixels::shapes[6];
 
 GlslProgram perVertex(const PixelCase& c)
 {
@@ -316,10 +345,7 @@ TEST_F(ShaderPixels, PerPixelProgramsFollowTheEquation)
         const GLuint id = buildProgram(f, program.vertex, fragment, log);
         EXPECT_NE(id, 0u) << log;
         f.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glDisable(GL_BLEND);
-        PixelCase opaque = c;
-        opaque.material.Diffuse[3] = 1.0f;
-        render(opaque, id);
+        render(c, id, false);
         std::vector<float> values(Size * Size * 4);
         glReadPixels(0, 0, Size, Size, GL_RGBA, GL_FLOAT, values.data());
         f.glBindFramebuffer(GL_FRAMEBUFFER, context->GLContext()->defaultFramebufferObject());
@@ -329,17 +355,16 @@ TEST_F(ShaderPixels, PerPixelProgramsFollowTheEquation)
 
     int sampled = 0;
     for (const PixelCase& c : cases()) {
-        // Translucent and two-sided without culling, the far layer shows
-        // through the near one: one layer is compared.
-        if (c.name.find("random material") != std::string::npos || c.material.Diffuse[3] <= 0.0f
-            || (c.light.twoSided && c.material.Diffuse[3] < 1.0f))
+        if (c.name.find("random material") != std::string::npos || c.material.Diffuse[3] <= 0.0f)
             continue;
         const GlslProgram program =
             lightingProgram(c.material, c.light, GlslDialect::Compatibility110, LightingRate::PerPixel);
         const std::vector<float> positions = probe(c, program, "vertexEyePosition");
         const std::vector<float> normals = probe(c, program, c.light.twoSided ? "n" : "vertexEyeNormal");
         const GLuint id = build(program);
-        const Frame shaded = render(c, id);
+        // Unblended: the nearest layer alone, as the probes saw it (the
+        // alpha is the per-vertex programs' and the function's own).
+        const Frame shaded = render(c, id, false);
         f.glDeleteProgram(id);
         int largest = 0;
         for (int y = 1; y < Size; y += 3)
@@ -351,10 +376,9 @@ TEST_F(ShaderPixels, PerPixelProgramsFollowTheEquation)
                 const Colour colour = fixedFunctionColour(
                     c.material, c.light, {positions[i * 4], positions[i * 4 + 1], positions[i * 4 + 2]},
                     {normals[i * 4], normals[i * 4 + 1], normals[i * 4 + 2]});
-                for (int k = 0; k < 3; ++k) {
-                    const float blended = colour[k] * colour[3] + Background * (1.0f - colour[3]);
-                    largest = std::max(largest, std::abs(int(std::lround(blended * 255.0f)) - int(shaded.rgb[i * 3 + k])));
-                }
+                for (int k = 0; k < 3; ++k)
+                    largest =
+                        std::max(largest, std::abs(int(std::lround(colour[k] * 255.0f)) - int(shaded.rgb[i * 3 + k])));
             }
         EXPECT_LE(largest, 2) << c.name;
     }
