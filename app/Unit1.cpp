@@ -15,8 +15,9 @@
 #include "material/MaterialFile.h"
 #include "material/SliderScale.h"
 #include "material/TurnAngle.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
+#include "view/ShapeMeshes.h"
 #include "view/TextureLoader.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/SceneOwner.h"
@@ -44,7 +45,7 @@ void TForm1::FormShow(QObject* Sender)
     };
     step([&] { PrepareGLPanel(Panel3D); });
     step([&] { CreateGLContext(Panel3D); });
-    step([&] { setFixedRenderState(); });
+    step([&] { setFixedRenderState(CurrentScene->scene().light); });
     step([&] { Panel3DResize(Sender); });
     step([&] {
         // Without a view there is nowhere to put the texture.
@@ -63,12 +64,12 @@ void TForm1::Timer1Timer(QObject*)
     // Nobody sees a frame while the view is off screen (minimised, unmapped);
     // viewExposed draws one as soon as it is back.
     if (glViewIsExposed())
-        DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+        DrawScene(viewFrame());
 }
 
 void TForm1::viewExposed(QObject*)
 {
-    DrawScene(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    DrawScene(viewFrame());
 }
 
 void TForm1::FormClose(QObject*, TCloseAction&)
@@ -219,9 +220,21 @@ void TForm1::sceneChanged()
         applySliderState(wanted);
 }
 
+FrameInput TForm1::viewFrame() const
+{
+    const Scene& shown = CurrentScene->scene();
+    return FrameInput{.scene = shown,
+                      .material = Material,
+                      .rotationX = RotationX,
+                      .rotationZ = RotationZ,
+                      .backgroundTexture = BackgroundTexture,
+                      .drop = Drop,
+                      .mesh = shapeMesh(shown)};
+}
+
 void TForm1::renderViewFrame()
 {
-    renderFrame(Material, RotationX, RotationZ, BackgroundTexture, Drop);
+    renderFrame(viewFrame());
 }
 
 // One line each: the handlers only say which group they update.

@@ -11,6 +11,7 @@
 #include "material/Material.h"
 #include "material/SliderState.h"
 #include "view/DropMesh.h"
+#include "view/Frame.h"
 
 class QTimer;
 class TAnchorLayout;
@@ -159,6 +160,9 @@ public:
     void turnBy(float DegreesX, float DegreesZ);
     // Draws the frame of the window's state into the back buffer, unshown.
     void renderViewFrame();
+    // What the frame draws: the owner's scene with the run's angles, the
+    // material, the backdrop and the shape's mesh.
+    FrameInput viewFrame() const;
     // The sliders follow the owner's scene: set in one go where they differ.
     void sceneChanged();
 

@@ -11,8 +11,8 @@
 #include "bench/ProcessClock.h"
 #include "material/Material.h"
 #include "view/DropMesh.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
 #include "view/TextureLoader.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include "material/Material.h"
 #include "view/DropMesh.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,9 +17,9 @@
 #include "app/start/ProgramDirectory.h"
 #include "bench/ProcessClock.h"
 #include "tests/support/X11Map.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
 #include "view/GLViewEvents.h"
-#include "view/Scene.h"
 #include "view/TextureLoader.h"
 
 #include <QApplication>

@@ -16,6 +16,8 @@
 
 #include "controls/TPanel.h"
 #include "view/GLViewEvents.h"
+#include "view/Light.h"
+#include "view/MeshBuffers.h"
 #include "view/Projection.h"
 
 QWindow* GLWindow = nullptr;
@@ -104,6 +106,8 @@ QSurfaceFormat surfaceFormat(const PixelFormatRequest& Request)
 
 void releaseView()
 {
+    // The meshes' buffers live in the context, like the texture.
+    releaseMeshBuffers();
     if (GLRenderContext && QOpenGLContext::currentContext() == GLRenderContext)
         GLRenderContext->doneCurrent();
     GLRenderContext = nullptr;
@@ -191,14 +195,10 @@ void CreateGLContext(TPanel* Panel)
         viewFailed("the rendering context cannot be made current");
 }
 
-void setFixedRenderState()
+void setFixedRenderState(const LightSettings& Light)
 {
     if (!glViewIsCurrent())
         return;
-    static const GLfloat globalAmbient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
-    static const GLfloat lightPosition[4] = {1.0f, 1.0f, 1.0f, 0.0f};
-    static const GLfloat spotDirection[3] = {-1.0f, -1.0f, -1.0f};
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_ALPHA_TEST);
@@ -213,15 +213,9 @@ void setFixedRenderState()
     glCullFace(GL_BACK);
     glDisable(GL_COLOR_MATERIAL);
     glShadeModel(GL_SMOOTH);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, globalAmbient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 0);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
     // The model-view matrix is still the identity here, so the light stays
     // fixed relative to the viewer whatever the frame does later.
-    glLightfv(GL_LIGHT0, GL_POSITION, lightPosition);
-    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, spotDirection);
+    applyLight(Light);
 }
 
 void setViewportAndProjection(int Width, int Height)

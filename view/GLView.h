@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include "scene/Scene.h"
+
 class QOpenGLContext;
 class QSurface;
 class QWindow;
@@ -34,8 +36,9 @@ void PrepareGLPanel(TPanel* Panel);
 // it current. Throws when no usable view can be had, after taking down
 // whatever it had made.
 void CreateGLContext(TPanel* Panel);
-// The render state and the light that hold for the whole run.
-void setFixedRenderState();
+// The render state that holds for the whole run, and the light (applyLight,
+// view/Light.h) as the scene starts with it.
+void setFixedRenderState(const LightSettings& Light = LightSettings());
 // Viewport and projection for a view of Width x Height pixels (logical
 // pixels; the viewport itself is set in device pixels). No effect while there
 // is no context.

@@ -32,6 +32,7 @@
 #include "workflow/MaterialUndo.h"
 #include "workflow/MaterialValuesDialog.h"
 #include "workflow/MouseTurning.h"
+#include "workflow/ShapeActions.h"
 #include "workflow/ViewImage.h"
 
 namespace {
@@ -58,7 +59,6 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
     buildPresets();
-    ContextMenu->addSeparator();
     LoadAction = addAction(QStringLiteral("Load material parameters..."), &MaterialActions::loadClick);
     LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     CopyAction = addAction(QStringLiteral("Copy material as OpenGL code"), &MaterialActions::copyClick);
@@ -70,7 +70,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     PasteAction = addAction(QStringLiteral("Paste material"), &MaterialActions::pasteClick);
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     SaveImageAction = addAction(QStringLiteral("Save view as image..."), &MaterialActions::saveImageClick);
-    ContextMenu->addSeparator();
+    Shapes = new ShapeActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
@@ -120,13 +120,31 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
         form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { loadRead(Path, Read); });
     connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { releaseKeys(); }); });
 
-    // Typed values beside the presets, the save button's entry beside loading.
     valuesAction = addKeyboardEntry(QStringLiteral("Material values..."), QKeySequence(Qt::CTRL | Qt::Key_E),
-                                    ContextMenu->actions().value(1) /* the separator after the presets */,
                                     &MaterialActions::openValuesClick);
-    saveAction =
-        addKeyboardEntry(QStringLiteral("Save material parameters to file..."), QKeySequence(Qt::CTRL | Qt::Key_S),
-                         Exports->copyMenu->menuAction(), &MaterialActions::saveClick);
+    saveAction = addKeyboardEntry(QStringLiteral("Save material parameters to file..."),
+                                  QKeySequence(Qt::CTRL | Qt::Key_S), &MaterialActions::saveClick);
+
+    // The menu in its order, from one list; null is a separator.
+    const std::initializer_list<QAction*> order = {PresetsMenu->menuAction(),
+                                                   valuesAction,
+                                                   nullptr,
+                                                   LoadAction,
+                                                   saveAction,
+                                                   Exports->copyMenu->menuAction(),
+                                                   Exports->exportAction,
+                                                   PasteAction,
+                                                   SaveImageAction,
+                                                   Shapes->shapeMenu->menuAction(),
+                                                   nullptr,
+                                                   UndoAction,
+                                                   RedoAction};
+    for (QAction* entry : order) {
+        if (entry)
+            ContextMenu->addAction(entry);
+        else
+            ContextMenu->addSeparator();
+    }
     openValuesOnLabelDoubleClick(FWindow, [this](int index) { openValues(index); });
 
     form->setAcceptDrops(true);
@@ -145,7 +163,6 @@ QAction* MaterialActions::addAction(const QString& Text, void (MaterialActions::
     // keyboard; its dialogs are windows of their own and do not get it.
     action->setShortcutContext(Qt::WindowShortcut);
     FWindow.widget->addAction(action);
-    ContextMenu->addAction(action);
     if (Handler)
         connect(action, &QAction::triggered, this, [this, Handler] { run([this, Handler] { (this->*Handler)(); }); });
     return action;
@@ -168,7 +185,7 @@ void MaterialActions::run(const std::function<void()>& Action)
 
 void MaterialActions::buildPresets()
 {
-    PresetsMenu = ContextMenu->addMenu(QStringLiteral("Presets"));
+    PresetsMenu = new QMenu(QStringLiteral("Presets"), ContextMenu);
     const auto add = [this](const QString& Name, const MaterialNumbers& Numbers) {
         QAction* action = PresetsMenu->addAction(Name);
         connect(action, &QAction::triggered, this,
@@ -317,7 +334,7 @@ constexpr std::uint16_t EKeyCode = 'E';
 
 } // namespace
 
-QAction* MaterialActions::addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
+QAction* MaterialActions::addKeyboardEntry(const QString& text, const QKeySequence& keys,
                                            void (MaterialActions::*handler)())
 {
     auto* action = new QAction(text, FWindow.widget);
@@ -326,7 +343,6 @@ QAction* MaterialActions::addKeyboardEntry(const QString& text, const QKeySequen
     // (the S of Ctrl+S turns the scene like any S). keyPreviewed runs them.
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetShortcut);
-    ContextMenu->insertAction(before, action);
     connect(action, &QAction::triggered, this, [this, handler] { run([this, handler] { (this->*handler)(); }); });
     return action;
 }

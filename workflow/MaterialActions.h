@@ -22,6 +22,7 @@ class MouseTurning;
 class TOpenDialog;
 class TSaveDialog;
 class MaterialFileLoading;
+class ShapeActions;
 
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
@@ -51,6 +52,8 @@ public:
     TOpenDialog* LoadDialog = nullptr;
     // "Copy material as" and "Export material...": the other formats.
     MaterialExportActions* Exports = nullptr;
+    // "Preview shape": what the material is shown on.
+    ShapeActions* Shapes = nullptr;
 
     // Starts loading the file at Path (any name: its content decides). It is
     // read on a worker thread while the window runs on; once it has been read
@@ -96,8 +99,7 @@ private:
     // Keys released while a dialog or the menu had the keyboard never reach
     // the key handlers; they get the key-up afterwards, so no key stays down.
     void releaseKeys();
-    QAction* addKeyboardEntry(const QString& text, const QKeySequence& keys, QAction* before,
-                              void (MaterialActions::*handler)());
+    QAction* addKeyboardEntry(const QString& text, const QKeySequence& keys, void (MaterialActions::*handler)());
     void popupFromKeyboard();
     void openValuesClick();
     void saveClick();

@@ -69,18 +69,15 @@ MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMat
       releaseKeys(std::move(releaseHeldKeys))
 {
     copyMenu = new QMenu(QStringLiteral("Copy material as"), menu);
-    menu->insertMenu(openGLCopy, copyMenu);
     exportAction = new QAction(QStringLiteral("Export material..."), form);
     exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     // On the window too, so the shortcut works wherever the window has the
     // keyboard, as the menu's other shortcuts do.
     exportAction->setShortcutContext(Qt::WindowShortcut);
     form->addAction(exportAction);
-    menu->insertAction(openGLCopy, exportAction);
     connect(exportAction, &QAction::triggered, this, [this] { run([this] { exportClick(); }); });
 
-    // One entry for the OpenGL code, with its Ctrl+C, now in the submenu.
-    menu->removeAction(openGLCopy);
+    // One entry for the OpenGL code, with its Ctrl+C, in the submenu.
     openGLCopy->setText(QStringLiteral("OpenGL code"));
     copyMenu->addAction(openGLCopy);
     copyGlslAction = addCopy(QStringLiteral("GLSL constants"), [this] { return materialGlslConstants(material()); });

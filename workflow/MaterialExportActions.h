@@ -28,8 +28,8 @@ public:
     // dispatch wrapper, keys released when it fails.
     using Runner = std::function<void(const std::function<void()>&)>;
 
-    // Puts the submenu where openGLCopy stands in menu, moves openGLCopy
-    // into it as "OpenGL code", and puts the export entry below the submenu.
+    // Makes the submenu (a child of menu, which places it and the export
+    // entry) with openGLCopy in it as "OpenGL code".
     // The entries of presets name the material of an MTL while the sliders
     // still give that preset. releaseHeldKeys lets go of the keys held while
     // the dialog had the keyboard.

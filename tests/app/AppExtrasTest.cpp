@@ -26,8 +26,8 @@
 #include "tests/support/CompiledMaterialCode.h"
 #include "tests/support/MaterialTexts.h"
 #include "tests/support/QtPrinters.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
 #include "workflow/FileLoading.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialExportActions.h"
@@ -97,10 +97,11 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     QStringList entries;
     for (QAction* a : actions().ContextMenu->actions())
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
-    EXPECT_EQ(entries, QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
-                                    "Save material parameters to file...|Ctrl+S", "Copy material as|",
-                                    "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V",
-                                    "Save view as image...|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
+    EXPECT_EQ(entries,
+              QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
+                           "Save material parameters to file...|Ctrl+S", "Copy material as|",
+                           "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V", "Save view as image...|",
+                           "Preview shape|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
     // The OpenGL code is the first of the copy formats, with its Ctrl+C.
     QStringList copies;
     for (QAction* a : actions().Exports->copyMenu->actions())

@@ -1,7 +1,7 @@
 #include "material/Material.h"
 #include "tests/view/TestGLView.h"
 #include "view/DropMesh.h"
-#include "view/Scene.h"
+#include "view/Frame.h"
 
 #include <gtest/gtest.h>
 

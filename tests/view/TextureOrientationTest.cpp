@@ -6,8 +6,8 @@
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/HiddenGLContext.h"
 #include "view/DropMesh.h"
+#include "view/Frame.h"
 #include "view/GLView.h"
-#include "view/Scene.h"
 #include "view/TextureLoader.h"
 
 #include <gtest/gtest.h>

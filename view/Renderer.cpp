@@ -1,0 +1,39 @@
+#include "view/Renderer.h"
+
+#include <array>
+
+#include "view/Frame.h"
+
+void FixedFunctionRenderer::drawBodies(const BodyDraw& Bodies)
+{
+    ApplyMaterial(Bodies.material);
+    Bodies.geometry.draw();
+}
+
+Renderer& fixedFunctionRenderer()
+{
+    static FixedFunctionRenderer renderer;
+    return renderer;
+}
+
+namespace {
+
+std::array<Renderer*, 3>& renderers()
+{
+    static std::array<Renderer*, 3> set{};
+    return set;
+}
+
+} // namespace
+
+void setRenderer(Shading Which, Renderer* Drawing)
+{
+    if (Which != Shading::FixedFunction)
+        renderers()[static_cast<std::size_t>(Which)] = Drawing;
+}
+
+Renderer& rendererFor(Shading Which)
+{
+    Renderer* set = renderers()[static_cast<std::size_t>(Which)];
+    return set ? *set : fixedFunctionRenderer();
+}
