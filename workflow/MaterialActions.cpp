@@ -32,6 +32,8 @@
 #include "workflow/MaterialUndo.h"
 #include "workflow/MaterialValuesDialog.h"
 #include "workflow/MouseTurning.h"
+#include "workflow/SceneOwner.h"
+#include "workflow/ShadingActions.h"
 #include "workflow/ShapeActions.h"
 #include "workflow/ViewImage.h"
 
@@ -71,6 +73,9 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     SaveImageAction = addAction(QStringLiteral("Save view as image..."), &MaterialActions::saveImageClick);
     Shapes = new ShapeActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    Shadings = new ShadingActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    // The GLSL texts are lit by the scene's light.
+    Exports->light = [this] { return FWindow.scene->scene().light; };
     UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
@@ -136,6 +141,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    PasteAction,
                                                    SaveImageAction,
                                                    Shapes->shapeMenu->menuAction(),
+                                                   Shadings->shadingMenu->menuAction(),
                                                    nullptr,
                                                    UndoAction,
                                                    RedoAction};

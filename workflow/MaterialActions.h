@@ -22,6 +22,7 @@ class MouseTurning;
 class TOpenDialog;
 class TSaveDialog;
 class MaterialFileLoading;
+class ShadingActions;
 class ShapeActions;
 
 // What the window offers beyond its sliders: the view's context menu with
@@ -54,6 +55,7 @@ public:
     MaterialExportActions* Exports = nullptr;
     // "Preview shape": what the material is shown on.
     ShapeActions* Shapes = nullptr;
+    ShadingActions* Shadings = nullptr;
 
     // Starts loading the file at Path (any name: its content decides). It is
     // read on a worker thread while the window runs on; once it has been read

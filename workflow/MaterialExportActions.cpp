@@ -85,7 +85,7 @@ MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMat
         addCopy(QStringLiteral("Wavefront MTL"), [this] { return materialMtl(material(), mtlName().toStdString()); });
     copyThreeJsAction = addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(material()); });
     copyLightingAction = addCopy(QStringLiteral("GLSL lighting function"),
-                                 [this] { return lightingFunction(material(), light()); });
+                                 [this] { return lightingFunction(material(), exportedLight()); });
 
     exportDialog = new TSaveDialog(form);
     exportDialog->SetTitle(QStringLiteral("Export material"));
@@ -119,6 +119,13 @@ void MaterialExportActions::watchPresets(QMenu* presets)
                 lastPreset = Preset{name, *numbers};
         });
     }
+}
+
+LightSettings MaterialExportActions::exportedLight() const
+{
+    // A lamp fixed to the bodies is written where it stands before any turn.
+    const LightSettings shown = light();
+    return shown.movesWithBodies ? lightInEyeSpace(shown, startCamera()) : shown;
 }
 
 QString MaterialExportActions::mtlName() const
@@ -167,6 +174,8 @@ void MaterialExportActions::exportClick()
     case ExportType::CHeader:
         text = materialCHeader(current);
         break;
+    case ExportType::GlslProgram: // written above
+        break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));
 }
@@ -183,7 +192,7 @@ void MaterialExportActions::exportGlslProgram(const QString& path, const TMateri
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("vert") || suffix == QLatin1String("frag"))
         base.chop(suffix.size() + 1);
-    const GlslProgram program = lightingProgram(current, light(), choice->dialect, choice->rate);
+    const GlslProgram program = lightingProgram(current, exportedLight(), choice->dialect, choice->rate);
     saveBytesToFile(base + QStringLiteral(".vert"), QByteArray::fromStdString(program.vertex));
     saveBytesToFile(base + QStringLiteral(".frag"), QByteArray::fromStdString(program.fragment));
 }

@@ -52,6 +52,8 @@ public:
     // The name of the material in an MTL: the last preset applied while the
     // sliders still give exactly its numbers, else "material".
     QString mtlName() const;
+    // The light the GLSL texts are written with, in eye space.
+    LightSettings exportedLight() const;
 
 private:
     struct Preset {

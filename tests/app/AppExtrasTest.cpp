@@ -101,7 +101,7 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
               QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
                            "Save material parameters to file...|Ctrl+S", "Copy material as|",
                            "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V", "Save view as image...|",
-                           "Preview shape|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
+                           "Preview shape|", "Shading|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
     // The OpenGL code is the first of the copy formats, with its Ctrl+C.
     QStringList copies;
     for (QAction* a : actions().Exports->copyMenu->actions())

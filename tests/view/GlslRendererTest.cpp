@@ -1,0 +1,96 @@
+#include "tests/view/TestGLView.h"
+#include "view/DropMesh.h"
+#include "view/Frame.h"
+#include "view/GlslRenderer.h"
+#include "view/Light.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int Size = 96;
+
+struct GlslRendering : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(view.IsReady());
+        view.Reset(Size, Size);
+        material.Diffuse[0] = 0.7f;
+        material.Specular[1] = 0.9f;
+        material.Shininess = 24;
+    }
+    TFrame frame(const Scene& scene, Renderer& renderer, float turnX, float turnZ)
+    {
+        renderFrame(FrameInput{.scene = scene,
+                               .material = material,
+                               .rotationX = turnX,
+                               .rotationZ = turnZ,
+                               .drop = drop,
+                               .renderer = &renderer});
+        return TFrame::ReadBack(Size, Size);
+    }
+    static int largestDifference(const TFrame& a, const TFrame& b)
+    {
+        int largest = 0;
+        for (std::size_t i = 0; i < a.Bytes.size(); ++i)
+            if (i % 4 != 3)
+                largest = std::max(largest, std::abs(int(a.Bytes[i]) - int(b.Bytes[i])));
+        return largest;
+    }
+
+    TTestGLView view{Size, Size};
+    TDropMesh drop;
+    TMaterial material;
+};
+
+} // namespace
+
+// A program the driver refuses is reported once with the driver's words,
+// and the bodies are drawn by fixed function meanwhile.
+TEST_F(GlslRendering, ARefusedProgramIsToldOnceAndFixedFunctionDraws)
+{
+    QStringList told;
+    GlslRenderer broken(LightingRate::PerVertex, [](const TMaterial& m, const LightSettings& l, LightPlacement p) {
+        GlslProgram program = lightingProgram(m, l, GlslDialect::Compatibility110, LightingRate::PerVertex, p);
+        program.fragment += "this is no GLSL\n";
+        return program;
+    });
+    broken.refused = [&](const QString& why) { told << why; };
+    const Scene scene;
+    const TFrame reference = frame(scene, fixedFunctionRenderer(), 10.0f, 20.0f);
+    const TFrame first = frame(scene, broken, 10.0f, 20.0f);
+    const TFrame second = frame(scene, broken, 10.0f, 20.0f);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_FALSE(told.front().isEmpty());
+    EXPECT_EQ(broken.builds(), 1u);
+    EXPECT_EQ(first.Bytes, reference.Bytes);
+    EXPECT_EQ(second.Bytes, reference.Bytes);
+    broken.release(true);
+}
+
+// A lamp fixed to the bodies turns with them: the program takes its place
+// as uniforms each frame and is compiled once for every turn.
+TEST_F(GlslRendering, ALampOnTheBodiesIsPlacedEachFrameWithoutANewProgram)
+{
+    GlslRenderer glsl(LightingRate::PerVertex);
+    Scene scene;
+    scene.light.movesWithBodies = true;
+    scene.light.position = {0.0f, -4.0f, -3.0f, 1.0f};
+    scene.light.spotDirection = {0.0f, 1.0f, 0.5f};
+    scene.light.spotCutoff = 60.0f;
+    scene.light.spotExponent = 3.0f;
+    scene.light.linearAttenuation = 0.05f;
+    material.Shininess = 24;
+    for (const float turn : {0.0f, 40.0f, 95.0f}) {
+        const TFrame reference = frame(scene, fixedFunctionRenderer(), turn, turn * 0.5f);
+        const TFrame shaded = frame(scene, glsl, turn, turn * 0.5f);
+        EXPECT_LE(largestDifference(reference, shaded), 2) << turn;
+    }
+    EXPECT_EQ(glsl.builds(), 1u);
+    // The picture does change with the turn: the lamp goes with the bodies.
+    EXPECT_NE(frame(scene, glsl, 0.0f, 0.0f).Bytes, frame(scene, glsl, 95.0f, 47.5f).Bytes);
+    glsl.release(true);
+}
