@@ -83,9 +83,9 @@ void generator()
         const double g = median(generated) * 1e6, f = median(copied) * 1e6;
         std::printf("  generator per program, %-40s %8.1f us (bare copy %.2f us, %.0fx)   goal < 1000 us\n", c.name, g,
                     f, g / f);
-        // Kept, so the texts are not optimised away.
-        static volatile std::size_t written;
-        written = bytes;
+        // Used, so the texts are not optimised away.
+        if (bytes == 0)
+            std::printf("  (nothing generated)\n");
     }
 }
 
