@@ -34,9 +34,8 @@ bool isSpot(const LightSettings& light)
 
 bool isAttenuated(const LightSettings& light)
 {
-    return !light.isDirectional()
-           && (light.constantAttenuation != 1.0f || light.linearAttenuation != 0.0f
-               || light.quadraticAttenuation != 0.0f);
+    return !light.isDirectional() &&
+           (light.constantAttenuation != 1.0f || light.linearAttenuation != 0.0f || light.quadraticAttenuation != 0.0f);
 }
 
 Colour fixedFunctionColour(const TMaterial& material, const LightSettings& light, const Vector3& eyePosition,
@@ -56,9 +55,8 @@ Colour fixedFunctionColour(const TMaterial& material, const LightSettings& light
     }
     float factor = 1.0f;
     if (isAttenuated(light))
-        factor = 1.0f
-                 / (light.constantAttenuation + light.linearAttenuation * distance
-                    + light.quadraticAttenuation * distance * distance);
+        factor = 1.0f / (light.constantAttenuation + light.linearAttenuation * distance +
+                         light.quadraticAttenuation * distance * distance);
     if (isSpot(light)) {
         const Vector3 spotDirection = normalised(light.spotDirection);
         const float spotDot = -dot(toLight, spotDirection);
@@ -67,8 +65,8 @@ Colour fixedFunctionColour(const TMaterial& material, const LightSettings& light
         else
             factor = 0.0f;
     }
-    const Vector3 toViewer = light.localViewer ? normalised({-eyePosition[0], -eyePosition[1], -eyePosition[2]})
-                                               : Vector3{0.0f, 0.0f, 1.0f};
+    const Vector3 toViewer =
+        light.localViewer ? normalised({-eyePosition[0], -eyePosition[1], -eyePosition[2]}) : Vector3{0.0f, 0.0f, 1.0f};
     const Vector3 half = normalised({toLight[0] + toViewer[0], toLight[1] + toViewer[1], toLight[2] + toViewer[2]});
     const float nDotL = dot(n, toLight);
     const float diffuse = std::max(nDotL, 0.0f);
@@ -79,8 +77,8 @@ Colour fixedFunctionColour(const TMaterial& material, const LightSettings& light
 
     Colour colour;
     for (int i = 0; i < 3; ++i) {
-        const float lit = material.Ambient[i] * light.ambient[i] + diffuse * material.Diffuse[i] * light.diffuse[i]
-                          + specular * material.Specular[i] * light.specular[i];
+        const float lit = material.Ambient[i] * light.ambient[i] + diffuse * material.Diffuse[i] * light.diffuse[i] +
+                          specular * material.Specular[i] * light.specular[i];
         const float sum = material.Emission[i] + material.Ambient[i] * light.sceneAmbient[i] + factor * lit;
         colour[i] = std::clamp(sum, 0.0f, 1.0f);
     }

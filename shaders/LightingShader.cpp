@@ -19,7 +19,7 @@ std::string constant(const char* type, const char* name, const std::string& valu
     return std::string("const ") + type + " " + name + " = " + value + ";\n";
 }
 
-std::string constants(const TMaterial& m, const LightSettings& light)
+std::string constants(const TMaterial& m, const LightSettings& light, LightPlacement placement)
 {
     std::string text;
     text += constant("vec4", "materialAmbient", vec(m.Ambient, 4));
@@ -28,14 +28,20 @@ std::string constants(const TMaterial& m, const LightSettings& light)
     text += constant("vec4", "materialEmission", vec(m.Emission, 4));
     text += constant("float", "materialShininess", glslFloat(float(m.Shininess)));
     text += "// Light 0 in eye space: w = 0 a direction towards the light, otherwise a position.\n";
-    text += constant("vec4", "lightPosition", vec(light.position.data(), 4));
+    if (placement == LightPlacement::Uniform)
+        text += "uniform vec4 lightPosition;\n";
+    else
+        text += constant("vec4", "lightPosition", vec(light.position.data(), 4));
     text += constant("vec4", "lightAmbient", vec(light.ambient.data(), 4));
     text += constant("vec4", "lightDiffuse", vec(light.diffuse.data(), 4));
     text += constant("vec4", "lightSpecular", vec(light.specular.data(), 4));
     const float attenuation[3] = {light.constantAttenuation, light.linearAttenuation, light.quadraticAttenuation};
     text += "// Constant, linear and quadratic.\n";
     text += constant("vec3", "lightAttenuation", vec(attenuation, 3));
-    text += constant("vec3", "lightSpotDirection", vec(light.spotDirection.data(), 3));
+    if (placement == LightPlacement::Uniform)
+        text += "uniform vec3 lightSpotDirection;\n";
+    else
+        text += constant("vec3", "lightSpotDirection", vec(light.spotDirection.data(), 3));
     text += constant("float", "lightSpotExponent", glslFloat(light.spotExponent));
     text += "// The cosine of the spot's cut-off of " + glslFloat(light.spotCutoff) + " degrees.\n";
     text += constant("float", "lightSpotCosCutoff", glslFloat(spotCosCutoff(light)));
@@ -166,7 +172,8 @@ std::string fragmentWrite(GlslDialect dialect, const char* value)
 {
     // The view's alpha test (greater than 0), which core profiles lack.
     std::string text = std::string("    vec4 colour = ") + value + ";\n    if (colour.a <= 0.0)\n        discard;\n";
-    return text + (dialect == GlslDialect::Compatibility110 ? "    gl_FragColor = colour;\n" : "    fragColour = colour;\n");
+    return text +
+           (dialect == GlslDialect::Compatibility110 ? "    gl_FragColor = colour;\n" : "    fragColour = colour;\n");
 }
 
 std::string header(const TMaterial& material, GlslDialect dialect, const char* what)
@@ -194,16 +201,16 @@ std::string lightingFunction(const TMaterial& material, const LightSettings& lig
     std::string text = materialCodeComment(materialNumbers(material)) + "\n";
     text += "// OpenGL's fixed-function lighting of this material under light 0, for eye-space\n"
             "// values; back faces of a two-sided light model pass their normal turned round.\n";
-    return text + constants(material, light) + function(light);
+    return text + constants(material, light, LightPlacement::Constant) + function(light);
 }
 
 GlslProgram lightingProgram(const TMaterial& material, const LightSettings& light, GlslDialect dialect,
-                            LightingRate rate)
+                            LightingRate rate, LightPlacement placement)
 {
     GlslProgram program;
     std::string& vs = program.vertex;
     std::string& fs = program.fragment;
-    const std::string lighting = constants(material, light) + function(light);
+    const std::string lighting = constants(material, light, placement) + function(light);
     if (rate == LightingRate::PerVertex) {
         vs = header(material, dialect, "Vertex stage: OpenGL's fixed-function lighting per vertex.");
         vs += vertexInputs(dialect);
@@ -245,4 +252,25 @@ GlslProgram lightingProgram(const TMaterial& material, const LightSettings& ligh
         fs += "}\n";
     }
     return program;
+}
+
+LightSettings lightInEyeSpace(const LightSettings& light, const std::array<float, 16>& modelView)
+{
+    LightSettings eye = light;
+    const auto& m = modelView;
+    for (int r = 0; r < 4; ++r)
+        eye.position[r] = m[r] * light.position[0] + m[4 + r] * light.position[1] + m[8 + r] * light.position[2] +
+                          m[12 + r] * light.position[3];
+    for (int r = 0; r < 3; ++r)
+        eye.spotDirection[r] =
+            m[r] * light.spotDirection[0] + m[4 + r] * light.spotDirection[1] + m[8 + r] * light.spotDirection[2];
+    eye.movesWithBodies = false;
+    return eye;
+}
+
+std::array<float, 16> startCamera()
+{
+    // gluLookAt((0, 0, -8), (0, 0, 0), (0, 1, 0)): x and z turned round, then
+    // 8 units along the line of sight.
+    return {-1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, -8.0f, 1.0f};
 }

@@ -3,6 +3,7 @@
 #include "material/Material.h"
 #include "scene/Scene.h"
 
+#include <array>
 #include <string>
 
 // The view's lighting (the material, light 0 and the light model, every
@@ -35,13 +36,30 @@ enum class LightingRate {
     PerPixel,  // the same equation for every fragment
 };
 
+// Where the program takes the light's position and spot direction from:
+// constants like every other value, or the uniforms lightPosition (vec4) and
+// lightSpotDirection (vec3), in eye space, for a light that moves with the
+// bodies and so changes every frame.
+enum class LightPlacement { Constant, Uniform };
+
 struct GlslProgram {
     std::string vertex;
     std::string fragment;
 };
 
 GlslProgram lightingProgram(const TMaterial& material, const LightSettings& light, GlslDialect dialect,
-                            LightingRate rate);
+                            LightingRate rate, LightPlacement placement = LightPlacement::Constant);
+
+// The light as the programs take it: its position (w included) and spot
+// direction carried into eye space by ModelView (column-major, as GL keeps
+// it: the position by the whole matrix, the direction by its upper 3 x 3, as
+// glLightfv does), no longer moving with the bodies.
+LightSettings lightInEyeSpace(const LightSettings& light, const std::array<float, 16>& modelView);
+
+// The view's camera at the start, before any turn: the eye at (0, 0, -8)
+// looking at the origin, +y up. A light that moves with the bodies is
+// written where this puts it.
+std::array<float, 16> startCamera();
 
 // The constants and one function, vec4 fixedFunctionLighting(vec3
 // eyePosition, vec3 eyeNormal), for a program of the user's own: valid in

@@ -10,8 +10,8 @@ namespace {
 bool sameMaterial(const TMaterial& A, const TMaterial& B)
 {
     for (int i = 0; i < 4; ++i)
-        if (A.Ambient[i] != B.Ambient[i] || A.Diffuse[i] != B.Diffuse[i] || A.Specular[i] != B.Specular[i]
-            || A.Emission[i] != B.Emission[i])
+        if (A.Ambient[i] != B.Ambient[i] || A.Diffuse[i] != B.Diffuse[i] || A.Specular[i] != B.Specular[i] ||
+            A.Emission[i] != B.Emission[i])
             return false;
     return A.Shininess == B.Shininess;
 }

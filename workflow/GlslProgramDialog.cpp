@@ -10,8 +10,7 @@
 namespace {
 
 template <std::size_t N>
-QGroupBox* radioGroup(QWidget* parent, const QString& title, const char* const (&texts)[N],
-                      QRadioButton* (&buttons)[N])
+QGroupBox* radioGroup(QWidget* parent, const QString& title, const char* const (&texts)[N], QRadioButton* (&buttons)[N])
 {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(box);

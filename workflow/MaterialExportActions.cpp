@@ -43,7 +43,8 @@ QString exportFilter()
         QStringList patterns = {QStringLiteral("*.") + QLatin1String(t.extension)};
         if (t.otherExtension)
             patterns << QStringLiteral("*.") + QLatin1String(t.otherExtension);
-        parts << QLatin1String(t.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')')
+        parts << QLatin1String(t.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                     QLatin1Char(')')
               << patterns.join(QLatin1Char(';'));
     }
     return parts.join(QLatin1Char('|'));

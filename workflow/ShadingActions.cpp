@@ -15,8 +15,7 @@
 
 namespace {
 
-constexpr std::array<Shading, 3> MenuShadings = {Shading::FixedFunction, Shading::GlslPerVertex,
-                                                 Shading::GlslPerPixel};
+constexpr std::array<Shading, 3> MenuShadings = {Shading::FixedFunction, Shading::GlslPerVertex, Shading::GlslPerPixel};
 
 } // namespace
 

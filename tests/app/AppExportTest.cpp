@@ -18,8 +18,8 @@
 #include "formats/MaterialImport.h"
 #include "shaders/LightingShader.h"
 #include "tests/support/QtPrinters.h"
-#include "workflow/MaterialActions.h"
 #include "workflow/GlslProgramDialog.h"
+#include "workflow/MaterialActions.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 
@@ -281,8 +281,8 @@ TEST_F(AppExport, GlslProgramIsWrittenAsTwoStagesAfterTheDialog)
             });
         EXPECT_EQ(title, "GLSL program") << watcher->Texts.join("\n").toStdString();
         EXPECT_TRUE(firstChosen);
-        const GlslProgram expected = lightingProgram(m, LightSettings{}, GlslDialect(std::max(c.dialect, 0)),
-                                                     LightingRate(std::max(c.rate, 0)));
+        const GlslProgram expected =
+            lightingProgram(m, LightSettings{}, GlslDialect(std::max(c.dialect, 0)), LightingRate(std::max(c.rate, 0)));
         const QString base = folder.filePath(QString::fromLatin1(c.base));
         const QByteArray vertex = ReadAll(base + ".vert");
         const QByteArray fragment = ReadAll(base + ".frag");

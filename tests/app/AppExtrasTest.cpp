@@ -107,7 +107,7 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     for (QAction* a : actions().Exports->copyMenu->actions())
         copies << a->text() + QLatin1Char('|') + a->shortcut().toString();
     EXPECT_EQ(copies, QStringList({"OpenGL code|Ctrl+C", "GLSL constants|", "Wavefront MTL|", "three.js code|",
-                                    "GLSL lighting function|"}));
+                                   "GLSL lighting function|"}));
     EXPECT_EQ(actions().RedoAction->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_Y));
     actions().ContextMenu->hide();
 

@@ -86,8 +86,8 @@ TEST_F(AppShading, GlslPerVertexDrawsTheFixedFunctionPicture)
         for (int y = 0; y < glsl.height(); ++y)
             for (int x = 0; x < glsl.width(); ++x) {
                 const QRgb a = fixedFunction.pixel(x, y), b = glsl.pixel(x, y);
-                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                        std::abs(qBlue(a) - qBlue(b))});
+                const int d = std::max(
+                    {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
                 largest = std::max(largest, d);
                 overOne += d > 1;
                 bodies += covered[std::size_t(y) * glsl.width() + x];

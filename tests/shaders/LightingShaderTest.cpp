@@ -118,8 +118,8 @@ TEST(LightingShader, EachDialectUsesOnlyWhatItsProgramsProvide)
                         allowed.insert({"gl_Vertex", "gl_Normal", "gl_ModelViewMatrix", "gl_NormalMatrix",
                                         "gl_ModelViewProjectionMatrix", "gl_FragColor"});
                     for (const std::string& name : used)
-                        EXPECT_TRUE(allowed.count(name)) << name << " in " << dialectName(dialect) << ", "
-                                                         << light.name;
+                        EXPECT_TRUE(allowed.count(name))
+                            << name << " in " << dialectName(dialect) << ", " << light.name;
                 }
                 if (dialect != GlslDialect::Compatibility110) {
                     EXPECT_NE(program.vertex.find("layout(location = 0) in vec3 position;"), std::string::npos);

@@ -90,8 +90,8 @@ inline const char* dialectName(GlslDialect dialect)
     return "?";
 }
 
-inline constexpr GlslDialect Dialects[] = {GlslDialect::Compatibility110, GlslDialect::Core330,
-                                           GlslDialect::Es300, GlslDialect::Vulkan450};
+inline constexpr GlslDialect Dialects[] = {GlslDialect::Compatibility110, GlslDialect::Core330, GlslDialect::Es300,
+                                           GlslDialect::Vulkan450};
 inline constexpr LightingRate Rates[] = {LightingRate::PerVertex, LightingRate::PerPixel};
 
 } // namespace ShaderCases

@@ -164,8 +164,8 @@ TEST(ShaderContexts, CorePairDrawsTheCompatibilityPairsPixels)
             glLoadMatrixf(p.data());
             glMatrixMode(GL_MODELVIEW);
             glLoadMatrixf(mv.data());
-            const GlslProgram program = lightingProgram(testMaterial(), light.light, GlslDialect::Compatibility110,
-                                                        LightingRate::PerVertex);
+            const GlslProgram program =
+                lightingProgram(testMaterial(), light.light, GlslDialect::Compatibility110, LightingRate::PerVertex);
             std::string log;
             QOpenGLFunctions& f = *hidden.GLContext()->functions();
             const GLuint id = buildProgram(f, program.vertex, program.fragment, log);
@@ -195,8 +195,8 @@ TEST(ShaderContexts, CorePairDrawsTheCompatibilityPairsPixels)
         f.glBindVertexArray(vertexArray);
         f.glGenBuffers(3, buffers);
         f.glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-        f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ball.positions.size() * sizeof(Mesh::Point)),
-                       ball.positions.data(), GL_STATIC_DRAW);
+        f.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(ball.positions.size() * sizeof(Mesh::Point)), ball.positions.data(),
+                       GL_STATIC_DRAW);
         f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
         f.glEnableVertexAttribArray(0);
         f.glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);

@@ -6,18 +6,18 @@
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 
+#include "mesh/MeshFit.h"
+#include "mesh/Shapes.h"
 #include "shaders/LightingModel.h"
 #include "shaders/LightingShader.h"
 #include "tests/shaders/GlslTestSupport.h"
 #include "tests/shaders/ShaderCases.h"
 #include "tests/support/HiddenGLContext.h"
-#include "mesh/MeshFit.h"
-#include "mesh/Shapes.h"
 #include "view/DropMesh.h"
 
 using namespace ShaderCases;
@@ -114,8 +114,8 @@ std::vector<PixelCase> cases()
             // take a highlight of their own.
             const int shininess = isAttenuated(light.light) || isSpot(light.light) ? 5 : 0;
             all.push_back({std::string(light.name) + on, withShininess(base, shininess, true), light.light, shape});
-            all.push_back({std::string(light.name) + ", shininess 40" + on, withShininess(base, 40, true), light.light,
-                           shape});
+            all.push_back(
+                {std::string(light.name) + ", shininess 40" + on, withShininess(base, 40, true), light.light, shape});
             all.push_back({std::string(light.name) + ", random" + on, randomMaterials(3)[2], light.light, shape});
         }
     }
@@ -339,8 +339,8 @@ TEST_F(ShaderPixels, PerPixelProgramsFollowTheEquation)
         const std::string fragment = std::string("#version 110\nvarying vec3 vertexEyePosition;\n"
                                                  "varying vec3 vertexEyeNormal;\nvoid main()\n{\n"
                                                  "    vec3 n = gl_FrontFacing ? vertexEyeNormal : -vertexEyeNormal;\n"
-                                                 "    gl_FragColor = vec4(")
-                                     + value + ", 1.0);\n}\n";
+                                                 "    gl_FragColor = vec4(") +
+                                     value + ", 1.0);\n}\n";
         std::string log;
         const GLuint id = buildProgram(f, program.vertex, fragment, log);
         EXPECT_NE(id, 0u) << log;

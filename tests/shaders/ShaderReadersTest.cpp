@@ -19,10 +19,9 @@ std::string run(const char* program, const QStringList& arguments)
     process.start(QString::fromUtf8(program), arguments);
     if (!process.waitForFinished(60000))
         return std::string(program) + " did not finish";
-    const std::string output =
-        (process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
-        || output.find("WARNING") != std::string::npos)
+    const std::string output = (process.readAllStandardOutput() + process.readAllStandardError()).toStdString();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        output.find("WARNING") != std::string::npos)
         return std::string(program) + " exit " + std::to_string(process.exitCode()) + ": " + output;
     return {};
 }

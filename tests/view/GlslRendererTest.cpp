@@ -1,7 +1,7 @@
+#include "view/GlslRenderer.h"
 #include "tests/view/TestGLView.h"
 #include "view/DropMesh.h"
 #include "view/Frame.h"
-#include "view/GlslRenderer.h"
 #include "view/Light.h"
 
 #include <gtest/gtest.h>
