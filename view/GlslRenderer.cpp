@@ -3,6 +3,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -56,20 +57,18 @@ bool GlslRenderer::sameKey(const Key& A, const Key& B)
 
 void GlslRenderer::release(bool ContextAlive)
 {
-    if (ContextAlive && Program)
-        Context->functions()->glDeleteProgram(Program);
-    Program = 0;
+    if (ContextAlive)
+        for (const Built& kept : Programs)
+            if (kept.program)
+                Context->functions()->glDeleteProgram(kept.program);
+    Programs.clear();
     Context = nullptr;
-    Built.reset();
 }
 
-void GlslRenderer::build(const Key& Wanted)
+GlslRenderer::Built GlslRenderer::build(const Key& Wanted)
 {
     QOpenGLFunctions& gl = *Context->functions();
-    if (Program)
-        gl.glDeleteProgram(Program);
-    Program = 0;
-    Built = Wanted;
+    Built made{Wanted};
     ++Builds;
     const GlslProgram text = Generate(Wanted.material, Wanted.light, Wanted.placement);
     QString log;
@@ -83,7 +82,7 @@ void GlslRenderer::build(const Key& Wanted)
         GLint linked = 0;
         gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
         if (linked) {
-            Program = program;
+            made.program = program;
         } else {
             char words[4096] = {};
             gl.glGetProgramInfoLog(program, sizeof words, nullptr, words);
@@ -95,12 +94,13 @@ void GlslRenderer::build(const Key& Wanted)
         gl.glDeleteShader(vertex);
     if (fragment)
         gl.glDeleteShader(fragment);
-    if (Program) {
-        PositionUniform = gl.glGetUniformLocation(Program, "lightPosition");
-        DirectionUniform = gl.glGetUniformLocation(Program, "lightSpotDirection");
+    if (made.program) {
+        made.positionUniform = gl.glGetUniformLocation(made.program, "lightPosition");
+        made.directionUniform = gl.glGetUniformLocation(made.program, "lightSpotDirection");
     } else if (refused) {
         refused(log.isEmpty() ? QStringLiteral("the driver gave no reason") : log);
     }
+    return made;
 }
 
 void GlslRenderer::drawBodies(const BodyDraw& Bodies)
@@ -109,35 +109,44 @@ void GlslRenderer::drawBodies(const BodyDraw& Bodies)
     if (!current)
         return;
     if (current != Context) {
-        // A program belongs to its context; the old one went with it.
+        // A program belongs to its context; the old ones went with it.
         release(false);
         Context = current;
     }
     const LightSettings& light = Bodies.scene.light;
-    const Key wanted{Bodies.material, light,
-                     light.movesWithBodies ? LightPlacement::Uniform : LightPlacement::Constant};
     // The uniforms carry what changes per frame; the key leaves it out,
     // all but w, which says whether the light is a direction or a point.
-    Key keyed = wanted;
+    Key wanted{Bodies.material, light, light.movesWithBodies ? LightPlacement::Uniform : LightPlacement::Constant};
     if (light.movesWithBodies) {
-        keyed.light.position = {0.0f, 0.0f, 0.0f, light.position[3]};
-        keyed.light.spotDirection = {};
+        wanted.light.position = {0.0f, 0.0f, 0.0f, light.position[3]};
+        wanted.light.spotDirection = {};
     }
-    if (!Built || !sameKey(*Built, keyed))
-        build(keyed);
-    if (!Program) {
+    auto found =
+        std::find_if(Programs.begin(), Programs.end(), [&](const Built& kept) { return sameKey(kept.key, wanted); });
+    if (found == Programs.end()) {
+        if (Programs.size() == Kept) {
+            if (Programs.front().program)
+                Context->functions()->glDeleteProgram(Programs.front().program);
+            Programs.erase(Programs.begin());
+        }
+        Programs.push_back(build(wanted));
+    } else {
+        std::rotate(found, found + 1, Programs.end());
+    }
+    const Built& use = Programs.back();
+    if (!use.program) {
         fixedFunctionRenderer().drawBodies(Bodies);
         return;
     }
     QOpenGLFunctions& gl = *Context->functions();
-    gl.glUseProgram(Program);
+    gl.glUseProgram(use.program);
     if (light.movesWithBodies) {
         // Where the frame placed the lamp: in the bodies' frame, now.
         std::array<float, 16> modelView{};
         glGetFloatv(GL_MODELVIEW_MATRIX, modelView.data());
         const LightSettings eye = lightInEyeSpace(light, modelView);
-        gl.glUniform4fv(PositionUniform, 1, eye.position.data());
-        gl.glUniform3fv(DirectionUniform, 1, eye.spotDirection.data());
+        gl.glUniform4fv(use.positionUniform, 1, eye.position.data());
+        gl.glUniform3fv(use.directionUniform, 1, eye.spotDirection.data());
     }
     Bodies.geometry.draw();
     gl.glUseProgram(0);

@@ -94,3 +94,25 @@ TEST_F(GlslRendering, ALampOnTheBodiesIsPlacedEachFrameWithoutANewProgram)
     EXPECT_NE(frame(scene, glsl, 0.0f, 0.0f).Bytes, frame(scene, glsl, 95.0f, 47.5f).Bytes);
     glsl.release(true);
 }
+
+// Two materials drawn in turn (the halves of a comparison) keep their
+// programs: two compiles, however many frames.
+TEST_F(GlslRendering, TwoMaterialsInTurnAreCompiledOnce)
+{
+    GlslRenderer glsl(LightingRate::PerPixel);
+    const Scene scene;
+    TMaterial other = material;
+    other.Diffuse[2] = 0.9f;
+    other.Shininess = 80;
+    const TMaterial first = material;
+    std::vector<TFrame> frames;
+    for (int i = 0; i < 6; ++i) {
+        material = i % 2 ? other : first;
+        frames.push_back(frame(scene, glsl, 15.0f, 30.0f));
+    }
+    EXPECT_EQ(glsl.builds(), 2u);
+    EXPECT_EQ(frames[4].Bytes, frames[0].Bytes);
+    EXPECT_EQ(frames[5].Bytes, frames[1].Bytes);
+    EXPECT_NE(frames[0].Bytes, frames[1].Bytes);
+    glsl.release(true);
+}
