@@ -105,8 +105,8 @@ std::string versionLines(GlslDialect dialect)
     return {};
 }
 
-// A value handed from the vertex to the fragment stage, declared in Stage
-// ("out" in the vertex shader, "in" in the fragment shader).
+// A value handed from the vertex to the fragment stage: "out" where the
+// vertex stage declares it, "in" where the fragment stage does.
 std::string varying(GlslDialect dialect, bool vertexStage, int location, const char* type, const char* name)
 {
     std::string qualifier;

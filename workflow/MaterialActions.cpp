@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
@@ -51,6 +53,19 @@ QString droppedMaterialFile(const QMimeData* Data)
     return Data->urls().first().toLocalFile();
 }
 
+// A menu taller than the screen scrolls, with the arrow keys as anywhere,
+// instead of breaking into columns wider than a small screen.
+class ScrollingMenuStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
+                  QStyleHintReturn* ReturnData) const override
+    {
+        if (Hint == QStyle::SH_Menu_Scrollable)
+            return 1;
+        return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
+    }
+};
+
 } // namespace
 
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
@@ -60,6 +75,9 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
+    auto* scrolling = new ScrollingMenuStyle;
+    scrolling->setParent(ContextMenu);
+    ContextMenu->setStyle(scrolling);
     buildPresets();
     LoadAction = addAction(QStringLiteral("Load material parameters..."), &MaterialActions::loadClick);
     LoadAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -99,7 +117,15 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     connect(FClipboard, &ClipboardReader::textRead, this, [this](const ClipboardText& read) {
         run([&] { applyImported(pastedMaterials(read), QStringLiteral("paste")); });
     });
-    connect(ContextMenu, &QMenu::aboutToShow, this, [this] { Dispatch([this] { updatePaste(); }); });
+    connect(ContextMenu, &QMenu::aboutToShow, this, [this] {
+        Dispatch([this] {
+            // No taller than the free area of the window's screen, which a
+            // fractional scale may round down by a pixel.
+            if (const QScreen* screen = FWindow.widget->screen())
+                ContextMenu->setMaximumHeight(screen->availableGeometry().height());
+            updatePaste();
+        });
+    });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
         Dispatch([this] {
             PasteAction->setEnabled(true);
