@@ -139,6 +139,10 @@ void GlslRenderer::drawBodies(const BodyDraw& Bodies)
         return;
     }
     QOpenGLFunctions& gl = *Context->functions();
+    // Two-sided lighting is there to show back faces: not culled, as the
+    // fixed-function renderer draws them.
+    if (light.twoSided)
+        glDisable(GL_CULL_FACE);
     gl.glUseProgram(use.program);
     if (light.movesWithBodies) {
         // Where the frame placed the lamp: in the bodies' frame, now.
@@ -150,4 +154,6 @@ void GlslRenderer::drawBodies(const BodyDraw& Bodies)
     }
     Bodies.geometry.draw();
     gl.glUseProgram(0);
+    if (light.twoSided)
+        glEnable(GL_CULL_FACE);
 }
