@@ -23,7 +23,10 @@ Vector3 normalised(const Vector3& v)
 
 float spotCosCutoff(const LightSettings& light)
 {
-    // As GL keeps it: in float, never below 0 (the cut-off is at most 90).
+    // No spot: cos 180 degrees. Otherwise as GL keeps it: in float, never
+    // below 0 (the cut-off is at most 90).
+    if (light.spotCutoff == 180.0f)
+        return -1.0f;
     return std::max(0.0f, float(std::cos(double(light.spotCutoff) * std::numbers::pi / 180.0)));
 }
 

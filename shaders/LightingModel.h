@@ -29,7 +29,8 @@ using Vector3 = std::array<float, 3>;
 Colour fixedFunctionColour(const TMaterial& material, const LightSettings& light, const Vector3& eyePosition,
                            const Vector3& eyeNormal);
 
-// The cosine of the spot's cut-off as the programs carry it, in float.
+// The cosine of the spot's cut-off as the programs carry it, in float: -1
+// for 180 (no spot).
 float spotCosCutoff(const LightSettings& light);
 
 // Whether the light is a spot: a positional light with a cut-off below 180.

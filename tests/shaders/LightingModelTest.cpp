@@ -156,4 +156,6 @@ TEST(LightingModel, SpotAndAttenuationOnlyForPositionalLights)
     EXPECT_FLOAT_EQ(spotCosCutoff(light), std::cos(10.0f * 3.14159265f / 180.0f));
     light.spotCutoff = 90.0f;
     EXPECT_GE(spotCosCutoff(light), 0.0f);
+    light.spotCutoff = 180.0f;
+    EXPECT_EQ(spotCosCutoff(light), -1.0f);
 }
