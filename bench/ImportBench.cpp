@@ -97,6 +97,11 @@ int main(int argc, char** argv)
             json += "0.5,";
         add("64 KiB: nested JSON (goal < 50 ms)", json + "0" + close);
     }
+    add("64 KiB: C macros and calls that use them (goal < 50 ms)",
+        fill("GLfloat a[] = {1, 1, 1, 1};\n", QStringLiteral("#define M%1 1\nglMaterialfv(GL_FRONT, GL_DIFFUSE, a);\n"),
+             {}));
+    add("64 KiB: three.js materials, each assigned to later (goal < 50 ms)",
+        fill({}, QStringLiteral("const m = new THREE.MeshPhongMaterial({ color: 0x%1 }); m.shininess = 5;\n"), {}));
     add("64 KiB: three.js code with many parameters (goal < 50 ms)",
         fill("new THREE.MeshPhongMaterial({", QStringLiteral("p%1: [{ a: (1, 2) }, 0x10], "), "color: 0xff0000 });"));
 

@@ -2,8 +2,10 @@
 // declared with a name and initialised with numbers, and the glMaterial*
 // calls that use them or literal values; also the GLSL constants of a shader
 // ("const vec4 materialAmbient = vec4(...)"). Only what the calls do for the
-// front faces counts; the last call for a parameter wins, as in GL. Comments
-// and all other code are skipped.
+// front faces counts; the last call for a parameter wins, as in GL, and a note
+// says so. Continued lines are joined first, as the preprocessor joins them;
+// macros are not expanded, but a value that comes from one is named as such.
+// Comments and all other code are skipped.
 //
 // glMaterialiv and glMateriali take integers as GL does: a colour component i
 // becomes (2i + 1) / (2^32 - 1), so the largest int is 1.0 and 0 is nearly 0;
@@ -25,8 +27,17 @@ struct ArrayDeclaration {
     std::size_t at; // token index of the name
     int line;
     std::vector<double> values;
-    bool numbers = true; // false: the initialiser holds more than numbers
-    bool scalar = false; // "GLfloat shine = 50.0;"
+    bool numbers = true;         // false: the initialiser holds more than numbers
+    bool scalar = false;         // "GLfloat shine = 50.0;"
+    std::string_view macro = {}; // "GLfloat red[] = RED;": the macro it is initialised from
+};
+
+// A #define: its name, line, parameters (function-like) and the tokens of its
+// body [first, last).
+struct Macro {
+    int line;
+    std::vector<std::string_view> parameters;
+    std::size_t first, last;
 };
 
 using Range = std::pair<std::size_t, std::size_t>; // tokens [first, last)
@@ -62,11 +73,15 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix)
 
 class Reader {
 public:
-    Reader(std::string_view text, const QString& source) : t(tokenize(text, source)), source(source) {}
+    Reader(std::string_view text, const QString& source)
+        : joined(joinContinuedLines(text)), t(tokenize(joined, source)), source(source)
+    {
+    }
 
     ImportedMaterial read()
     {
         matchBrackets();
+        collectMacros();
         collectArrays();
         bool found = false;
         bool applied = false;
@@ -85,7 +100,22 @@ public:
             fail(source, QStringLiteral("no material in it: no glMaterial call and no GLSL material constant"));
         if (!applied)
             fail(source, QStringLiteral("no material in it: every glMaterial call is for GL_BACK alone"));
-        return builder.finish({});
+        ImportedMaterial material = builder.finish({});
+        QStringList repeated;
+        for (const auto& [parameter, lines] : calls)
+            if (lines.size() > 1) {
+                QStringList numbers;
+                for (int line : lines)
+                    numbers << QString::number(line);
+                repeated << QStringLiteral("%1 on lines %2").arg(text(parameter), listed(numbers));
+            }
+        if (!repeated.isEmpty())
+            material.notes << QStringLiteral("A later call wins: %1.").arg(listed(repeated));
+        const QStringList later = laterAssignments();
+        if (!later.isEmpty())
+            material.notes << QStringLiteral("Later assignments are not read, the declared values were used: %1.")
+                                  .arg(listed(later));
+        return material;
     }
 
 private:
@@ -115,6 +145,106 @@ private:
                 open.pop_back();
             }
         }
+    }
+
+    // Every #define: a "#" that starts its (joined) line, "define", a name.
+    void collectMacros()
+    {
+        inMacro.assign(t.size(), nullptr);
+        for (std::size_t k = 0; k + 2 < t.size(); ++k) {
+            if (!punct(k, "#") || (k > 0 && t[k - 1].line == t[k].line) || t[k + 1].text != "define" ||
+                t[k + 2].kind != Token::Identifier)
+                continue;
+            Macro macro{t[k].line, {}, k + 3, k + 3};
+            std::size_t body = k + 3;
+            // Function-like: the "(" right after the name, no blank between.
+            const std::string_view name = t[k + 2].text;
+            if (punct(body, "(") && t[body].text.data() == name.data() + name.size() && t[body].line == t[k].line) {
+                for (++body; body < t.size() && !punct(body, ")") && t[body].line == t[k].line; ++body)
+                    if (t[body].kind == Token::Identifier)
+                        macro.parameters.push_back(t[body].text);
+                if (punct(body, ")"))
+                    ++body;
+            }
+            macro.first = body;
+            while (body < t.size() && t[body].line == t[k].line)
+                ++body;
+            macro.last = body;
+            const auto entry = macros.insert_or_assign(name, std::move(macro)).first;
+            for (std::size_t m = entry->second.first; m < entry->second.last; ++m)
+                inMacro[m] = &*entry;
+            k = body - 1;
+        }
+    }
+
+    const Macro* macroNamed(std::string_view name) const
+    {
+        const auto found = macros.find(name);
+        return found == macros.end() ? nullptr : &found->second;
+    }
+
+    // The macro whose body holds the token k, if any.
+    const std::pair<const std::string_view, Macro>* macroAround(std::size_t k) const
+    {
+        return k < inMacro.size() ? inMacro[k] : nullptr;
+    }
+
+    // An argument that is a macro's name, or inside a macro's body one of its
+    // parameters: its value is not in the text as it stands.
+    void failIfFromMacro(const QString& function, int line, std::size_t k, std::size_t argument)
+    {
+        if (t[argument].kind != Token::Identifier)
+            return;
+        const std::string_view name = t[argument].text;
+        if (const auto* around = macroAround(k)) {
+            const auto& parameters = around->second.parameters;
+            if (std::find(parameters.begin(), parameters.end(), name) != parameters.end())
+                fail(source, line,
+                     function + QStringLiteral(": %1 comes from a macro (%2, line %3), which is not expanded")
+                                    .arg(text(name), text(around->first))
+                                    .arg(around->second.line));
+        }
+        if (const Macro* macro = macroNamed(name))
+            fail(source, line,
+                 function + QStringLiteral(": %1 comes from a macro (line %2), which is not expanded")
+                                .arg(text(name))
+                                .arg(macro->line));
+    }
+
+    // Name appears in the text elsewhere than at Use (declared without values,
+    // a parameter, set element by element): its values are made at run time.
+    [[noreturn]] void failNotInText(const QString& function, int line, std::size_t use, const QString& notDeclared)
+    {
+        const std::string_view name = t[use].text;
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            if (k == use || t[k].kind != Token::Identifier || t[k].text != name || (k > 0 && punct(k - 1, ".")))
+                continue;
+            // Only passed on, as in another glMaterial call: not a sign of where it is set.
+            const bool passed = k > 0 && (punct(k - 1, ",") || punct(k - 1, "&")) && (punct(k + 1, ")"));
+            if (!passed)
+                fail(source, line,
+                     function + QStringLiteral(": %1 is set at run time, not in the text").arg(text(name)));
+        }
+        fail(source, line, function + notDeclared.arg(text(name)));
+    }
+
+    // "mat_diffuse[1] = 0.5;" after a declaration with numbers: run time's.
+    QStringList laterAssignments() const
+    {
+        QStringList found;
+        for (std::size_t k = 0; k + 1 < t.size(); ++k) {
+            if (t[k].kind != Token::Identifier || !punct(k + 1, "[") || (k > 0 && punct(k - 1, ".")))
+                continue;
+            const std::size_t afterIndex = closing(k + 1);
+            // Not "==", and not a declaration's "= {".
+            if (afterIndex == std::string_view::npos || !punct(afterIndex, "=") || punct(afterIndex + 1, "=") ||
+                punct(afterIndex + 1, "{"))
+                continue;
+            const ArrayDeclaration* d = declaration(t[k].text, k);
+            if (d && d->numbers && !d->scalar && d->macro.empty() && d->at < k)
+                found << QStringLiteral("%1 (line %2)").arg(tokensText({k, afterIndex})).arg(t[k].line);
+        }
+        return found;
     }
 
     // "(GLfloat)", "(const float)": casts before a number.
@@ -199,6 +329,13 @@ private:
             std::size_t brace = afterSize;
             if (punct(brace, "="))
                 ++brace;
+            if (brace != afterSize && brace < t.size() && t[brace].kind == Token::Identifier &&
+                macroNamed(t[brace].text) && !(k > 0 && punct(k - 1, "."))) {
+                ArrayDeclaration fromMacro{k, t[k].line, {}, false};
+                fromMacro.macro = t[brace].text;
+                arrays[t[k].text].push_back(fromMacro);
+                continue;
+            }
             if (!punct(brace, "{"))
                 continue; // a use such as mat[0] = 1, or no initialiser
             ArrayDeclaration declaration{k, t[k].line, {}, true};
@@ -277,6 +414,8 @@ private:
         const std::string_view pname = single(args[1]);
         const auto parameter = parameterOf(pname);
         if (!parameter)
+            failIfFromMacro(function, name.line, args[1].first, args[1].first);
+        if (!parameter)
             fail(source, name.line,
                  function + QStringLiteral(": \"") + tokensText(args[1]) +
                      QStringLiteral("\" is not a material parameter"));
@@ -293,11 +432,13 @@ private:
             std::optional<double> value = scalar(args[2].first, args[2].second);
             const std::string_view variable = single(args[2]);
             if (!value && !variable.empty()) {
+                failIfFromMacro(function, name.line, args[2].first, args[2].first);
                 const ArrayDeclaration* d = declaration(variable, args[2].first);
-                if (!d || !d->scalar)
-                    fail(source, name.line,
-                         function + QStringLiteral(" uses %1, which is not declared as a number in the text")
-                                        .arg(text(variable)));
+                const QString notDeclared = QStringLiteral(" uses %1, which is not declared as a number in the text");
+                if (!d)
+                    failNotInText(function, name.line, args[2].first, notDeclared);
+                if (!d->scalar)
+                    fail(source, name.line, function + notDeclared.arg(text(variable)));
                 value = d->values.front();
             }
             if (!value)
@@ -314,19 +455,24 @@ private:
             fail(source, name.line,
                  function +
                      QStringLiteral(": %1 takes %2 values, the array has %3").arg(what).arg(needed).arg(values.size()));
-        if (integers)
-            for (double& v : values)
-                v = std::trunc(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+        const auto known = std::find_if(calls.begin(), calls.end(), [&](const auto& c) { return c.first == pname; });
+        if (known == calls.end())
+            calls.emplace_back(pname, std::vector<int>{name.line});
+        else
+            known->second.push_back(name.line);
         if (*parameter == Parameter::Shininess) {
-            builder.setShininess(values[0], what);
+            // An integer shininess is taken as is: only the sliders' range
+            // clamps it, and the message shows it as given.
+            builder.setShininess(integers ? std::trunc(values[0]) : values[0], what);
             return true;
         }
-        if (integers)
-            for (double& v : values)
-                v = (2.0 * v + 1.0) / 4294967295.0;
         const auto set = [&](Colour colour) {
-            for (int c = 0; c < 4; ++c)
-                builder.setComponent(colour, c, values[std::size_t(c)], what);
+            for (int c = 0; c < 4; ++c) {
+                if (integers)
+                    builder.setIntegerComponent(colour, c, values[std::size_t(c)], what);
+                else
+                    builder.setComponent(colour, c, values[std::size_t(c)], what);
+            }
         };
         switch (*parameter) {
         case Parameter::Ambient:
@@ -365,13 +511,19 @@ private:
         // name, &name or &name[0]
         const bool whole = name && (r.second == k + 1 || (address && r.second == k + 4 && punct(k + 1, "[") &&
                                                           t[k + 2].text == "0" && punct(k + 3, "]")));
+        if (name)
+            failIfFromMacro(function, line, k, k);
         if (!whole)
             fail(source, line,
                  function + QStringLiteral(": an array's name is expected, not \"") + tokensText(r) + QLatin1Char('"'));
         const ArrayDeclaration* d = declaration(t[k].text, k);
         if (!d)
+            failNotInText(function, line, k, QStringLiteral(" uses %1, which is not declared in the text"));
+        if (!d->macro.empty())
             fail(source, line,
-                 function + QStringLiteral(" uses %1, which is not declared in the text").arg(text(t[k].text)));
+                 function + QStringLiteral(": %1 comes from a macro (%2, line %3), which is not expanded")
+                                .arg(text(t[k].text), text(d->macro))
+                                .arg(macroNamed(d->macro)->line));
         if (d->scalar && !address)
             fail(source, line,
                  function + QStringLiteral(" uses %1, a number where an array is expected").arg(text(t[k].text)));
@@ -445,8 +597,12 @@ private:
         return false;
     }
 
+    std::string joined; // the text with its continued lines joined; t points into it
     std::vector<Token> t;
     std::vector<std::size_t> after; // see closing()
+    std::map<std::string_view, Macro> macros;
+    std::vector<const std::pair<const std::string_view, Macro>*> inMacro; // the macro whose body holds each token
+    std::vector<std::pair<std::string_view, std::vector<int>>> calls;     // each parameter's front calls, by line
     const QString& source;
     std::map<std::string_view, std::vector<ArrayDeclaration>> arrays;
     MaterialBuilder builder;

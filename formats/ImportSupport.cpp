@@ -2,9 +2,12 @@
 
 #include "material/SliderScale.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -51,8 +54,10 @@ MaterialBuilder::MaterialBuilder()
 {
     // OpenGL's initial material, at the nearest slider steps.
     const double initial[16] = {0.2, 0.2, 0.2, 1, 0.8, 0.8, 0.8, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         values[i] = int(std::lround(initial[i] * SliderScale::ColourMax));
+        written[i] = SliderScale::exportColourValue(float(initial[i]));
+    }
     values[ShininessSlot] = 0;
 }
 
@@ -70,6 +75,7 @@ void MaterialBuilder::set(int slot, double value, double max, QString what, bool
     if (inverted)
         taken = 1.0 - taken;
     values[slot] = int(std::lround(slot == ShininessSlot ? taken : taken * SliderScale::ColourMax));
+    written[slot] = slot == ShininessSlot ? values[slot] : SliderScale::exportColourValue(float(taken));
 }
 
 void MaterialBuilder::setComponent(Colour colour, int component, double value, const QString& what)
@@ -98,11 +104,23 @@ void MaterialBuilder::setShininess(double value, const QString& what)
     set(ShininessSlot, value, SliderScale::ShininessMax, what);
 }
 
+void MaterialBuilder::setIntegerComponent(Colour colour, int component, double given, const QString& what)
+{
+    const double asInt = std::trunc(std::clamp(given, double(INT_MIN), double(INT_MAX)));
+    const int slot = colour * 4 + component;
+    setComponent(colour, component, (2.0 * asInt + 1.0) / 4294967295.0, what);
+    // In the text's own unit: the int that was given, and the one that stands
+    // for the end it was set to (0, or the largest int for 1.0).
+    if (clamps[slot] || asInt != std::trunc(given))
+        clamps[slot] = ClampedValue{what + QLatin1Char(' ') + QLatin1String(ComponentNames[component]),
+                                    std::trunc(given), asInt < 0 ? 0.0 : double(INT_MAX)};
+}
+
 void MaterialBuilder::setNumbers(const MaterialNumbers& numbers)
 {
     for (int i = 0; i < 16; ++i)
-        values[i] = numbers.colours[i];
-    values[ShininessSlot] = numbers.shininess;
+        values[i] = written[i] = numbers.colours[i];
+    values[ShininessSlot] = written[ShininessSlot] = numbers.shininess;
     clamps = {};
 }
 
@@ -110,15 +128,76 @@ ImportedMaterial MaterialBuilder::finish(const QString& name) const
 {
     ImportedMaterial material;
     material.name = name;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         material.numbers.colours[i] = values[i];
+        material.asWritten.colours[i] = written[i];
+    }
     material.numbers.shininess = values[ShininessSlot];
+    material.asWritten.shininess = written[ShininessSlot];
     // The file's order: ambient, diffuse, specular, shininess, emission.
     const int order[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, ShininessSlot, 12, 13, 14, 15};
     for (int slot : order)
         if (clamps[slot])
             material.clamped.push_back(*clamps[slot]);
     return material;
+}
+
+void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored, const MaterialNumbers& storedAsWritten,
+                       const QString& where)
+{
+    // The groups in the file's order: ambient, diffuse, specular, shininess,
+    // emission.
+    static const char* const groups[] = {"ambient", "diffuse", "specular", "shininess", "emission"};
+    bool differs[5] = {};
+    for (int i = 0; i < 16; ++i) {
+        if (read.asWritten.colours[i] == storedAsWritten.colours[i])
+            read.numbers.colours[i] = stored.colours[i];
+        else
+            differs[i < 12 ? i / 4 : 4] = true;
+    }
+    if (read.asWritten.shininess == storedAsWritten.shininess)
+        read.numbers.shininess = stored.shininess;
+    else
+        differs[3] = true;
+    QStringList changed;
+    for (int g = 0; g < 5; ++g)
+        if (differs[g])
+            changed << QLatin1String(groups[g]);
+    if (!changed.isEmpty())
+        read.notes << QStringLiteral("The exact numbers stored in the file (%1) were not used for the %2: the "
+                                     "file's own values there differ from them, so it was changed after it was "
+                                     "written, and its own values were loaded.")
+                          .arg(where, listed(changed));
+}
+
+TMaterial materialOf(const MaterialNumbers& numbers)
+{
+    TMaterial m;
+    float* colours[4] = {m.Ambient, m.Diffuse, m.Specular, m.Emission};
+    for (int i = 0; i < 16; ++i)
+        colours[i / 4][i % 4] = SliderScale::componentFromPosition(SliderScale::ColourMax - numbers.colours[i]);
+    m.Shininess = numbers.shininess;
+    return m;
+}
+
+QString textOf(std::string_view bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
+    return text;
+}
+
+QString listed(const QStringList& items, qsizetype most)
+{
+    if (items.size() <= 1)
+        return items.value(0);
+    if (items.size() > most)
+        return QStringList(items.mid(0, most)).join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 more").arg(items.size() - most);
+    return QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           items.back();
 }
 
 void fail(const QString& source, int line, const QString& what)
@@ -135,7 +214,7 @@ QString quoted(std::string_view text)
 {
     constexpr std::size_t MaxQuoted = 40;
     const bool cut = text.size() > MaxQuoted;
-    const QString shown = QString::fromUtf8(text.data(), qsizetype(cut ? MaxQuoted : text.size()));
+    const QString shown = textOf(text.substr(0, cut ? MaxQuoted : text.size()));
     return QLatin1Char('"') + shown + (cut ? QStringLiteral("...\"") : QStringLiteral("\""));
 }
 
@@ -275,6 +354,33 @@ std::vector<Token> tokenize(std::string_view text, const QString& source)
         }
     }
     return tokens;
+}
+
+std::string joinContinuedLines(std::string_view text)
+{
+    std::string joined;
+    joined.reserve(text.size());
+    int held = 0; // newlines taken out of the line being joined
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            std::size_t k = i + 1;
+            if (k < text.size() && text[k] == '\r')
+                ++k;
+            if (k < text.size() && text[k] == '\n') {
+                ++held;
+                i = k;
+                continue;
+            }
+        }
+        joined += c;
+        if (c == '\n') {
+            joined.append(std::size_t(held), '\n');
+            held = 0;
+        }
+    }
+    joined.append(std::size_t(held), '\n');
+    return joined;
 }
 
 std::optional<double> numberValue(std::string_view token)

@@ -5,6 +5,7 @@
 // JavaScript). Internal to formats/.
 
 #include "formats/ImportedMaterial.h"
+#include "material/Material.h"
 
 #include <QString>
 
@@ -36,6 +37,10 @@ public:
     // is of the transparency, as the text gave it.
     void setTransparency(Colour colour, double value, const QString& what);
     void setShininess(double value, const QString& what);
+    // A colour component as glMaterialiv takes it: the integer Given, cut to
+    // GL's int range, mapped as GL maps it (the int range onto -1..1). The
+    // clamp message shows the integer as the text gave it and as taken.
+    void setIntegerComponent(Colour colour, int component, double given, const QString& what);
     // The same material but for its numbers: a later set wins, as above.
     void setNumbers(const MaterialNumbers& numbers);
 
@@ -47,8 +52,34 @@ private:
     // 16 colour components in the file's order of colours (ambient,
     // diffuse, specular, emission), then the shininess.
     std::array<int, 17> values{};
+    std::array<int, 17> written{}; // see ImportedMaterial::asWritten
     std::array<std::optional<ClampedValue>, 17> clamps;
 };
+
+// The exact numbers an export stores beside the values its format shows
+// (MTL's first comment line, three.js's userData, glTF's extras) are used only
+// where they agree with the file's own values, so that an edit made since in
+// another program is not undone. Read is the file as its own values give it;
+// StoredAsWritten is the asWritten of what the same reader gives for the text
+// the export writes for Stored. Slot by slot, where Read's asWritten agrees
+// with it, Stored's
+// number is taken (it holds what the format cannot: the alphas, three.js's
+// ambient); elsewhere the file's value stays, and a note in Read says which
+// parameters, naming Where the numbers were stored ("its first comment line").
+void takeStoredNumbers(ImportedMaterial& read, const MaterialNumbers& stored, const MaterialNumbers& storedAsWritten,
+                       const QString& where);
+
+// The material the sliders make of the numbers: what an export of them is
+// written from.
+TMaterial materialOf(const MaterialNumbers& numbers);
+
+// A name or other text of the file: UTF-8, or Latin-1 where it is not valid
+// UTF-8 (older exporters write their system's 8-bit names).
+QString textOf(std::string_view bytes);
+
+// "a", "a and b", "a, b and c"; past Most items, the first Most and "N more",
+// so that a note on a long file stays short.
+QString listed(const QStringList& items, qsizetype most = 5);
 
 [[noreturn]] void fail(const QString& source, int line, const QString& what);
 [[noreturn]] void fail(const QString& source, const QString& what);
@@ -79,6 +110,12 @@ struct Token {
 // each, every other character is punctuation. An unclosed block comment is an
 // error naming the line it starts on.
 std::vector<Token> tokenize(std::string_view text, const QString& source);
+
+// The text with every backslash-newline removed, as the C preprocessor joins
+// continued lines before anything else; the newlines removed are put back at
+// the end of the joined line, so every line keeps its number (that of the
+// line it starts on).
+std::string joinContinuedLines(std::string_view text);
 
 // A number token's value: decimal, hex (0x1F) or octal integers and decimal
 // floats, with C's suffixes (f, F, l, L, u, U). Nothing when it is none.

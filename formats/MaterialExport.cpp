@@ -4,7 +4,9 @@
 #include "material/MaterialNumbers.h"
 #include "material/SliderScale.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,7 @@ std::string materialMtl(const TMaterial& m, std::string_view name)
     if (token.empty())
         token = "material";
     std::string text = commentLine("#", m);
+    text += "# MTL has no alpha for the ambient, specular and emission: they are kept only in the line above.\n";
     text += "newmtl " + token + "\n";
     text += rgb("Ka", m.Ambient);
     text += rgb("Kd", m.Diffuse);
@@ -107,7 +110,10 @@ std::string materialMtl(const TMaterial& m, std::string_view name)
 std::string materialThreeJsCode(const TMaterial& m)
 {
     const float opacity = m.Diffuse[3];
-    return commentLine("//", m) + "new THREE.MeshPhongMaterial({ color: " + hexLiteral(hexColour(m.Diffuse)) +
+    return commentLine("//", m) +
+           "// three.js's Phong material has no ambient colour and no alpha but the opacity (the diffuse alpha): the "
+           "ambient and the other alphas are kept only in the line above.\n" +
+           "new THREE.MeshPhongMaterial({ color: " + hexLiteral(hexColour(m.Diffuse)) +
            ", specular: " + hexLiteral(hexColour(m.Specular)) + ", emissive: " + hexLiteral(hexColour(m.Emission)) +
            ", shininess: " + std::to_string(m.Shininess) + ", opacity: " + decimal(opacity) +
            ", transparent: " + (opacity < 1.0f ? "true" : "false") + " })\n";
@@ -120,7 +126,10 @@ std::string materialThreeJsJson(const TMaterial& m, std::string_view uuid)
     text += "  \"metadata\": {\n";
     text += "    \"version\": 4.6,\n";
     text += "    \"type\": \"Material\",\n";
-    text += "    \"generator\": \"material-settings\"\n";
+    text += "    \"generator\": \"material-settings\",\n";
+    // JSON has no comments: what the format cannot hold is said here.
+    text += "    \"comment\": \"three.js's Phong material has no ambient colour and no alpha but the opacity (the "
+            "diffuse alpha): the ambient and the other alphas are kept only in userData\"\n";
     text += "  },\n";
     text += "  \"uuid\": " + jsonString(uuid) + ",\n";
     text += "  \"type\": \"MeshPhongMaterial\",\n";
@@ -137,23 +146,79 @@ std::string materialThreeJsJson(const TMaterial& m, std::string_view uuid)
     return text;
 }
 
-std::string materialCHeader(const TMaterial& m)
+namespace {
+
+// The words of a material's name in ASCII letters and digits: "Black plastic"
+// gives "Black", "plastic".
+std::vector<std::string> nameWords(std::string_view name)
 {
+    std::vector<std::string> words(1);
+    for (const char c : name) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (letter)
+            words.back() += c;
+        else if (!words.back().empty())
+            words.emplace_back();
+    }
+    if (words.back().empty())
+        words.pop_back();
+    // An identifier starts with a letter.
+    if (words.empty() || (words.front()[0] >= '0' && words.front()[0] <= '9'))
+        words.insert(words.begin(), "material");
+    return words;
+}
+
+char upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+std::string materialCHeader(const TMaterial& m, std::string_view name)
+{
+    // Names from the material's name, so that headers of several materials
+    // live in one program: "Black plastic" gives blackPlasticAmbient and
+    // applyBlackPlastic(). The guard adds the numbers' hash (FNV-1a), so two
+    // different materials of one name are not taken for one header.
+    const std::vector<std::string> words = nameWords(name);
+    std::string prefix, function = "apply", guard = "MATERIAL_SETTINGS_";
+    for (std::size_t w = 0; w < words.size(); ++w) {
+        for (std::size_t i = 0; i < words[w].size(); ++i) {
+            const char c = words[w][i];
+            prefix += i == 0 && w > 0 ? upper(c) : (w == 0 ? lower(c) : c);
+            function += i == 0 ? upper(c) : c;
+            guard += upper(c);
+        }
+        guard += '_';
+    }
+    std::uint32_t hash = 2166136261u;
+    for (const char c : materialNumbersText(materialNumbers(m)))
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08X", unsigned(hash));
+    guard += std::string(hex) + "_H";
+
     std::string text = materialCodeComment(materialNumbers(m)) + "\n";
-    text += "#ifndef MATERIAL_SETTINGS_MATERIAL_H\n";
-    text += "#define MATERIAL_SETTINGS_MATERIAL_H\n\n";
+    text += "#ifndef " + guard + "\n";
+    text += "#define " + guard + "\n\n";
     text += "#include <GL/gl.h>\n\n";
-    text += materialArrayLine("materialAmbient", m.Ambient);
-    text += materialArrayLine("materialDiffuse", m.Diffuse);
-    text += materialArrayLine("materialSpecular", m.Specular);
-    text += materialArrayLine("materialEmission", m.Emission);
+    text += materialArrayLine((prefix + "Ambient").c_str(), m.Ambient);
+    text += materialArrayLine((prefix + "Diffuse").c_str(), m.Diffuse);
+    text += materialArrayLine((prefix + "Specular").c_str(), m.Specular);
+    text += materialArrayLine((prefix + "Emission").c_str(), m.Emission);
     text += "\n/* Sets the material of the front faces, in the order the view applies it. */\n";
-    text += "static inline void applyMaterial(void)\n{\n";
-    text += "    glMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient);\n";
-    text += "    glMaterialfv(GL_FRONT, GL_DIFFUSE, materialDiffuse);\n";
-    text += "    glMaterialfv(GL_FRONT, GL_SPECULAR, materialSpecular);\n";
+    text += "static inline void " + function + "(void)\n{\n";
+    text += "    glMaterialfv(GL_FRONT, GL_AMBIENT, " + prefix + "Ambient);\n";
+    text += "    glMaterialfv(GL_FRONT, GL_DIFFUSE, " + prefix + "Diffuse);\n";
+    text += "    glMaterialfv(GL_FRONT, GL_SPECULAR, " + prefix + "Specular);\n";
     text += "    glMateriali(GL_FRONT, GL_SHININESS, " + std::to_string(m.Shininess) + ");\n";
-    text += "    glMaterialfv(GL_FRONT, GL_EMISSION, materialEmission);\n";
+    text += "    glMaterialfv(GL_FRONT, GL_EMISSION, " + prefix + "Emission);\n";
     text += "}\n\n";
     text += "#endif\n";
     return text;

@@ -19,13 +19,13 @@
 std::string materialGlslConstants(const TMaterial& m);
 
 // A Wavefront material library with one material: "# material: ..." first,
-// then newmtl, Ka, Kd, Ks, Ke (red green blue), Ns (GL's shininess, 0..128),
-// d (the diffuse alpha) and illum 2. A name is one token in MTL, so blanks and
-// other characters outside printable ASCII become "_"; an empty name becomes
-// "material".
+// a comment on what MTL cannot hold (the other alphas), then newmtl, Ka, Kd, Ks, Ke (red green blue), Ns (GL's
+// shininess, 0..128), d (the diffuse alpha) and illum 2. A name is one token in MTL, so blanks and other characters
+// outside printable ASCII become "_"; an empty name becomes "material".
 std::string materialMtl(const TMaterial& m, std::string_view name);
 
-// Code for three.js after a "// material: ..." line:
+// Code for three.js after a "// material: ..." line and one on what three.js
+// cannot hold:
 // new THREE.MeshPhongMaterial({ color: 0xcdcdcd, specular: ..., emissive: ...,
 // shininess: ..., opacity: ..., transparent: ... }). Colours are the
 // sliders' bytes; opacity is the diffuse alpha. Phong in three.js has no
@@ -33,10 +33,14 @@ std::string materialMtl(const TMaterial& m, std::string_view name);
 std::string materialThreeJsCode(const TMaterial& m);
 
 // The same material as the JSON that THREE.MaterialLoader reads, with the
-// given uuid. JSON has no comments: the numbers are the data.
+// given uuid. JSON has no comments: the numbers are the data (userData), and
+// what the format cannot hold is said in the metadata's "comment".
 std::string materialThreeJsJson(const TMaterial& m, std::string_view uuid);
 
 // The copied OpenGL code as a C header for C and C++: an include guard,
-// <GL/gl.h>, static const GLfloat arrays and a static inline function
-// applyMaterial() that makes the five glMaterial calls in the view's order.
-std::string materialCHeader(const TMaterial& m);
+// <GL/gl.h>, static const GLfloat arrays and a static inline function that
+// makes the five glMaterial calls in the view's order. Their names come from
+// the material's name ("Brass": brassAmbient ..., applyBrass(); "material":
+// materialAmbient ..., applyMaterial()), and the guard from the name and the
+// numbers, so headers of several materials can be included in one file.
+std::string materialCHeader(const TMaterial& m, std::string_view name = "material");

@@ -1,6 +1,7 @@
 #include "formats/MaterialImport.h"
 
 #include "formats/ImportSupport.h"
+#include "formats/MaterialExport.h"
 #include "material/MaterialCode.h"
 #include "material/MaterialReader.h"
 #include "material/MaterialText.h"
@@ -8,6 +9,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -68,7 +71,9 @@ Format formatOf(const QByteArray& given)
 
 std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
 {
-    return {ImportedMaterial{{}, numbers, {}}};
+    ImportedMaterial material;
+    material.numbers = material.asWritten = numbers;
+    return {material};
 }
 
 } // namespace
@@ -86,30 +91,56 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     case Format::ThreeJson:
         return Import::readThreeJson(text, source);
     case Format::ThreeCode:
-    case Format::CSource:
+    case Format::CSource: {
         // The program's own exports carry their exact numbers in a comment.
-        if (const auto numbers = Import::leadingNumbersComment(all, source))
-            return one(*numbers);
+        const QString where = QStringLiteral("its first comment line");
+        const std::optional<MaterialNumbers> stored = Import::leadingNumbersComment(all, source);
         if (format == Format::ThreeCode) {
-            if (auto materials = Import::readThreeCode(all, source); !materials.empty())
+            if (auto materials = Import::readThreeCode(all, source); !materials.empty()) {
+                if (stored && materials.size() == 1) {
+                    const std::string written = materialThreeJsCode(Import::materialOf(*stored));
+                    const MaterialNumbers storedAsRead = Import::readThreeCode(written, source).front().asWritten;
+                    Import::takeStoredNumbers(materials.front(), *stored, storedAsRead, where);
+                }
                 return materials;
+            }
             // It only mentions three.js: C++ with a comment on it, or broken
             // JSON of a material, whose reader names the line.
             if (Import::looksLikeThreeJson(all) && !Import::looksLikeCSource(all))
                 return Import::readThreeJson(text, source);
-            if (!Import::looksLikeCSource(all))
+            if (!Import::looksLikeCSource(all)) {
+                if (stored)
+                    return one(*stored);
                 Import::fail(source, QStringLiteral("no material in it: the code makes no three.js "
-                                                    "MeshPhongMaterial or MeshLambertMaterial"));
+                                                    "MeshPhongMaterial, MeshLambertMaterial or MeshBasicMaterial"));
+            }
         }
-        return Import::readCSource(all, source);
+        if (!stored)
+            return Import::readCSource(all, source);
+        // C and GLSL hold every number exactly: what the stored ones would
+        // have written reads back as themselves. Code that cannot be read
+        // leaves the stored numbers, as before there was a rule.
+        std::vector<ImportedMaterial> materials;
+        try {
+            materials = Import::readCSource(all, source);
+        } catch (const std::runtime_error&) {
+            return one(*stored);
+        }
+        Import::takeStoredNumbers(materials.front(), *stored, *stored, where);
+        return materials;
+    }
     case Format::Mtl: {
         // Our own MTL carries every slider in its first line, also the alphas
         // MTL has no statement for; read whole first, so a bad file still fails.
         std::vector<ImportedMaterial> materials = Import::readMtl(all, source);
         if (materials.size() == 1)
-            if (const auto numbers = Import::leadingNumbersComment(all, source, "#")) {
-                materials.front().numbers = *numbers;
-                materials.front().clamped.clear();
+            if (const auto stored = Import::leadingNumbersComment(all, source, "#")) {
+                const QByteArray name = materials.front().name.toUtf8();
+                const std::string written =
+                    materialMtl(Import::materialOf(*stored), std::string_view(name.constData(), name.size()));
+                const MaterialNumbers storedAsRead = Import::readMtl(written, source).front().asWritten;
+                Import::takeStoredNumbers(materials.front(), *stored, storedAsRead,
+                                          QStringLiteral("its first comment line"));
             }
         return materials;
     }
@@ -137,15 +168,71 @@ std::vector<ImportedMaterial> importClipboardMaterials(const QString& text)
     return importMaterials(bytes, QStringLiteral("The material text on the clipboard"));
 }
 
+namespace {
+
+// A clamped value as the text gave it: an integer in full (glMaterialiv's
+// 99999999999), anything else to six places.
+QString shown(double value)
+{
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
 QString clampedValuesText(const std::vector<ClampedValue>& clamped)
 {
     QString text = QStringLiteral("Values outside the sliders' range were set to the nearest end:");
     QStringList seen;
     for (const ClampedValue& c : clamped) {
-        const QString line = QStringLiteral("%1: %2 \u2192 %3").arg(c.what).arg(c.from, 0, 'g', 6).arg(c.to, 0, 'g', 6);
+        const QString line = QStringLiteral("%1: %2 \u2192 %3").arg(c.what, shown(c.from), shown(c.to));
         // GL_AMBIENT_AND_DIFFUSE clamps two colours alike: said once.
         if (!seen.contains(line))
             seen << line;
     }
     return text + QLatin1Char('\n') + seen.join(QLatin1Char('\n'));
+}
+
+QString importedMaterialText(const ImportedMaterial& material)
+{
+    QStringList parts = material.notes;
+    if (!material.clamped.empty())
+        parts << clampedValuesText(material.clamped);
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+QStringList materialChoiceItems(const std::vector<ImportedMaterial>& materials)
+{
+    QStringList items;
+    for (const ImportedMaterial& m : materials) {
+        QString item = m.name.isEmpty() ? QStringLiteral("(no name)") : m.name;
+        QStringList about;
+        if (!m.kind.isEmpty())
+            about << m.kind;
+        // Two of one name are told apart by where they start.
+        const bool shared = std::count_if(materials.begin(), materials.end(),
+                                          [&](const ImportedMaterial& o) { return o.name == m.name; }) > 1;
+        if (shared && m.line > 0)
+            about << QStringLiteral("line %1").arg(m.line);
+        if (!about.isEmpty())
+            item += QStringLiteral(" (") + about.join(QStringLiteral(", ")) + QLatin1Char(')');
+        items << item;
+    }
+    return items;
+}
+
+QString materialChoiceText(const std::vector<ImportedMaterial>& materials)
+{
+    QStringList lines;
+    for (const ImportedMaterial& m : materials)
+        if (!m.converted.isEmpty() && !lines.contains(m.converted))
+            lines << m.converted;
+    // What the text as a whole left out is noted in every material.
+    if (!materials.empty())
+        for (const QString& note : materials.front().notes)
+            if (std::all_of(materials.begin(), materials.end(),
+                            [&](const ImportedMaterial& m) { return m.notes.contains(note); }))
+                lines << note;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -15,13 +15,14 @@
 //
 // Every format maps onto the sliders the same way. A parameter the text does
 // not set keeps OpenGL's initial value (ambient 0.2 0.2 0.2 1, diffuse 0.8 0.8
-// 0.8 1, specular and emission 0 0 0 1, shininess 0), as in a fresh context.
+// 0.8 1, specular and emission 0 0 0 1, shininess 0), as in a fresh context;
+// in three.js, the default of the material it constructs.
 // A colour component v goes to the nearest slider step, round(v * 255), and
 // the shininess to round(s); a value outside the sliders' range (a colour
 // below 0 or above 1, a shininess below 0 or above 128) is clamped to it and
 // reported in ImportedMaterial::clamped.
 
-// Every material the text holds, in order; several only for MTL. The
+// Every material the text holds, in order; several for MTL and three.js. The
 // program's own file and copied code are read by their own readers first;
 // then three.js JSON, three.js code, C/C++/GLSL source and MTL are tried.
 // Throws a std::runtime_error "<source>, line N: <what>" for the first bad
@@ -39,3 +40,16 @@ std::vector<ImportedMaterial> importClipboardMaterials(const QString& text);
 // The message shown after a load that clamped: one line per value, "Ns: 900
 // -> 128", under a line that says why.
 QString clampedValuesText(const std::vector<ClampedValue>& clamped);
+
+// The message after the material was applied: its notes (what was ignored or
+// read another way), then the values clamped. Empty when there is nothing to
+// say.
+QString importedMaterialText(const ImportedMaterial& material);
+
+// What the choice dialog lists for the materials of one text: the name (or
+// "(no name)"), three.js's kind, and the line where two share a name.
+QStringList materialChoiceItems(const std::vector<ImportedMaterial>& materials);
+
+// What the choice dialog says above the list: how each kind listed was
+// converted, and what the text left out.
+QString materialChoiceText(const std::vector<ImportedMaterial>& materials);

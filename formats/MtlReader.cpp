@@ -1,8 +1,9 @@
 // Wavefront MTL: each material starts at "newmtl <name>"; Ka, Kd, Ks and Ke
 // are its colours (r g b, or one value for all three), Ns its specular
 // exponent, d its opacity and Tr its transparency (1 - d). Everything else
-// (Ni, illum, texture maps, PBR extensions) does not reach the sliders and is
-// skipped; # starts a comment.
+// does not reach the sliders and is skipped: Ni, illum and the like silently,
+// texture maps and PBR values named in the material's notes, since they change
+// how the material looks elsewhere; # starts a comment.
 
 #include "formats/ImportSupport.h"
 
@@ -80,11 +81,64 @@ bool looksLikeMtl(std::string_view text)
     return false;
 }
 
+namespace {
+
+// What one newmtl block holds beyond the sliders' values, for its notes.
+struct MtlBlock {
+    MaterialBuilder builder;
+    QString name;
+    int line = 0;
+    QStringList maps, physical;
+    std::vector<std::pair<QString, int>> seen; // statement, line of its last use
+    QStringList repeated;
+    QString invisible; // the note on a Tr that may have meant opaque
+
+    void use(const QString& key, int line)
+    {
+        for (auto& [k, at] : seen)
+            if (k.compare(key, Qt::CaseInsensitive) == 0) {
+                repeated << QStringLiteral("%1 on line %2 replaces the one on line %3").arg(key).arg(line).arg(at);
+                at = line;
+                return;
+            }
+        seen.emplace_back(key, line);
+    }
+
+    ImportedMaterial finish() const
+    {
+        ImportedMaterial m = builder.finish(name);
+        m.line = line;
+        if (!maps.isEmpty())
+            m.notes << QStringLiteral("Texture maps are not read: %1.").arg(listed(maps));
+        if (!physical.isEmpty())
+            m.notes << QStringLiteral("Physically based values are not read: %1.").arg(listed(physical));
+        if (!repeated.isEmpty())
+            m.notes << QStringLiteral("A later statement wins: %1.").arg(listed(repeated));
+        if (!invisible.isEmpty() && m.numbers.colours[7] == 0)
+            m.notes << invisible;
+        return m;
+    }
+};
+
+bool isMap(std::string_view key)
+{
+    static const std::string_view others[] = {"bump", "disp", "decal", "refl", "norm"};
+    return (key.size() > 4 && sameWord(key.substr(0, 4), "map_")) ||
+           std::any_of(std::begin(others), std::end(others), [key](std::string_view k) { return sameWord(key, k); });
+}
+
+bool isPhysical(std::string_view key)
+{
+    static const std::string_view names[] = {"Pr", "Pm", "Ps", "Pc", "Pcr", "aniso", "anisor"};
+    return std::any_of(std::begin(names), std::end(names), [key](std::string_view k) { return sameWord(key, k); });
+}
+
+} // namespace
+
 std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& source)
 {
     std::vector<ImportedMaterial> materials;
-    std::optional<MaterialBuilder> current;
-    QString name;
+    std::optional<MtlBlock> current;
     int line = 0;
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -98,7 +152,7 @@ std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& sour
         const std::string_view key = w[0];
         if (sameWord(key, "newmtl")) {
             if (current)
-                materials.push_back(current->finish(name));
+                materials.push_back(current->finish());
             // The name is the rest of the line; some exporters leave spaces in it.
             const std::size_t from = statement.find(key) + key.size();
             std::string_view rest = statement.substr(from);
@@ -106,10 +160,25 @@ std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& sour
                 rest.remove_prefix(1);
             while (!rest.empty() && isBlank(rest.back()))
                 rest.remove_suffix(1);
-            if (rest.empty())
-                fail(source, line, QStringLiteral("\"newmtl\" needs the material's name"));
-            name = QString::fromUtf8(rest.data(), qsizetype(rest.size()));
             current.emplace();
+            // Some Blender versions write a nameless one; assimp and three.js
+            // read it all the same.
+            current->name = rest.empty() ? QStringLiteral("unnamed") : textOf(rest);
+            current->line = line;
+            continue;
+        }
+        if (current && (isMap(key) || isPhysical(key))) {
+            // A map names its file after any options: the rest of the line.
+            QString item = textOf(key);
+            if (isMap(key) && w.size() > 1) {
+                std::string_view rest = statement.substr(statement.find(key) + key.size());
+                while (!rest.empty() && isBlank(rest.front()))
+                    rest.remove_prefix(1);
+                while (!rest.empty() && isBlank(rest.back()))
+                    rest.remove_suffix(1);
+                item += QLatin1Char(' ') + textOf(rest).left(40);
+            }
+            (isMap(key) ? current->maps : current->physical) << item + QStringLiteral(" (line %1)").arg(line);
             continue;
         }
         static const std::string_view colours[] = {"Ka", "Kd", "Ks", "Ke"};
@@ -147,20 +216,29 @@ std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& sour
                      QStringLiteral("a number is expected after %1, not ").arg(keyName) + quoted(args[i]));
             values[i] = *value;
         }
+        // d and Tr both set the diffuse alpha: one replaces the other.
+        const bool alpha = sameWord(key, "d") || sameWord(key, "Tr");
+        current->use(alpha ? QStringLiteral("d or Tr") : keyName, line);
         if (colour >= 0) {
             if (args.size() == 1)
                 values[1] = values[2] = values[0];
-            current->setRgb(targets[colour], values, keyName);
+            current->builder.setRgb(targets[colour], values, keyName);
         } else if (keyName.compare(QLatin1String("Ns"), Qt::CaseInsensitive) == 0) {
-            current->setShininess(values[0], QStringLiteral("Ns"));
+            current->builder.setShininess(values[0], QStringLiteral("Ns"));
         } else if (keyName.compare(QLatin1String("d"), Qt::CaseInsensitive) == 0) {
-            current->setAlpha(Diffuse, values[0], QStringLiteral("d"));
+            current->builder.setAlpha(Diffuse, values[0], QStringLiteral("d"));
+            current->invisible.clear(); // d says what it means
         } else {
-            current->setTransparency(Diffuse, values[0], QStringLiteral("Tr"));
+            current->builder.setTransparency(Diffuse, values[0], QStringLiteral("Tr"));
+            current->invisible = QStringLiteral("Tr %1 on line %2 makes the body invisible: Tr is the transparency, "
+                                                "so the diffuse alpha is 0 (some programs write Tr 1 for opaque; "
+                                                "d 1 says opaque for every program).")
+                                     .arg(textOf(args[0]))
+                                     .arg(line);
         }
     }
     if (current)
-        materials.push_back(current->finish(name));
+        materials.push_back(current->finish());
     if (materials.empty())
         fail(source, QStringLiteral("no material in it: an MTL file starts each material with \"newmtl\""));
     return materials;

@@ -1,35 +1,84 @@
-// three.js materials: the JSON of Material.toJSON() and the constructor call
-// of code, for MeshPhongMaterial and MeshLambertMaterial. three.js lights the
-// ambient term of both with the material's colour, so the ambient takes the
-// colour as the diffuse does. The opacity is the diffuse alpha (the alpha GL
-// lighting gives a vertex), and only when the material is transparent: three.js
-// draws an opaque material opaque whatever its opacity. Lambert materials have
-// no specular highlight; their specular and shininess stay at OpenGL's values.
+// three.js materials: the JSON of Material.toJSON() (one material, or the
+// "materials" of a scene or mesh's toJSON()) and the constructor calls of
+// code, for MeshPhongMaterial, MeshLambertMaterial and MeshBasicMaterial; the
+// other kinds have no counterpart in fixed-function lighting and are left out,
+// with a note. What a text does not set is the constructed material's default,
+// as three.js's constructor and MaterialLoader leave it. three.js lights the
+// ambient term of Phong and Lambert with the material's colour, so the ambient
+// takes the colour as the diffuse does. The opacity is the diffuse alpha (the
+// alpha GL lighting gives a vertex), and only when the material is
+// transparent: three.js draws an opaque material opaque whatever its opacity.
+// Lambert materials have no specular highlight: their specular and shininess
+// are OpenGL's 0. A Basic material is unlit: its colour is the emission, and
+// the ambient, diffuse and specular are black.
 
 #include "formats/ImportSupport.h"
+#include "formats/MaterialExport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace Import {
 
 namespace {
 
-// What a three.js material sets, as read from either form.
+enum class Kind { Phong, Lambert, Basic, Other };
+
+Kind kindOf(std::string_view type)
+{
+    if (type == "MeshPhongMaterial")
+        return Kind::Phong;
+    if (type == "MeshLambertMaterial")
+        return Kind::Lambert;
+    if (type == "MeshBasicMaterial")
+        return Kind::Basic;
+    return Kind::Other;
+}
+
+const char* const ReadKinds = "MeshPhongMaterial, MeshLambertMaterial or MeshBasicMaterial";
+const char* const ReadKindsAll = "MeshPhongMaterial, MeshLambertMaterial and MeshBasicMaterial";
+
+// How each kind read reaches the sliders, as the choice dialog says it.
+QString conversionOf(Kind kind)
+{
+    switch (kind) {
+    case Kind::Phong:
+        return QStringLiteral("MeshPhongMaterial: the ambient takes the colour, as three.js lights it.");
+    case Kind::Lambert:
+        return QStringLiteral("MeshLambertMaterial: the ambient takes the colour; it has no highlight, so the "
+                              "specular and shininess are 0.");
+    case Kind::Basic:
+        return QStringLiteral("MeshBasicMaterial: it is unlit, so its colour is the emission and the ambient, "
+                              "diffuse and specular are black.");
+    case Kind::Other:
+        break;
+    }
+    return {};
+}
+
+// What a three.js material sets, as read from either form; what it does not
+// set is its constructor's default (for MeshPhongMaterial: color 0xffffff,
+// specular 0x111111, shininess 30, emissive 0, opacity 1).
 struct ThreeMaterial {
-    bool phong = true;
+    Kind kind = Kind::Phong;
+    QString type;
     QString name;
-    std::optional<std::array<double, 3>> color, specular, emissive;
-    std::optional<double> shininess, opacity;
+    int line = 0;
+    std::array<double, 3> color{1, 1, 1};
+    std::array<double, 3> specular{17 / 255.0, 17 / 255.0, 17 / 255.0};
+    std::array<double, 3> emissive{0, 0, 0};
+    double shininess = 30;
+    double opacity = 1;
     double emissiveIntensity = 1;
     bool transparent = false;
+    QStringList maps; // texture maps set, with their line where known
 };
-
-const QString PhongType = QStringLiteral("MeshPhongMaterial");
-const QString LambertType = QStringLiteral("MeshLambertMaterial");
 
 std::array<double, 3> fromHex(double value)
 {
@@ -45,23 +94,65 @@ bool isHexColour(double value)
 ImportedMaterial build(const ThreeMaterial& m)
 {
     MaterialBuilder builder;
-    if (m.color) {
-        builder.setRgb(Ambient, *m.color, QStringLiteral("color"));
-        builder.setRgb(Diffuse, *m.color, QStringLiteral("color"));
+    std::array<double, 3> emission = m.emissive;
+    for (double& c : emission)
+        c *= m.emissiveIntensity;
+    if (m.kind == Kind::Basic) {
+        builder.setRgb(Ambient, {0, 0, 0}, QStringLiteral("color"));
+        builder.setRgb(Diffuse, {0, 0, 0}, QStringLiteral("color"));
+        builder.setRgb(Emission, m.color, QStringLiteral("color"));
+    } else {
+        builder.setRgb(Ambient, m.color, QStringLiteral("color"));
+        builder.setRgb(Diffuse, m.color, QStringLiteral("color"));
+        builder.setRgb(Emission, emission, QStringLiteral("emissive"));
     }
-    if (m.transparent && m.opacity)
-        builder.setAlpha(Diffuse, *m.opacity, QStringLiteral("opacity"));
-    if (m.phong && m.specular)
-        builder.setRgb(Specular, *m.specular, QStringLiteral("specular"));
-    if (m.phong && m.shininess)
-        builder.setShininess(*m.shininess, QStringLiteral("shininess"));
-    if (m.emissive) {
-        std::array<double, 3> e = *m.emissive;
-        for (double& c : e)
-            c *= m.emissiveIntensity;
-        builder.setRgb(Emission, e, QStringLiteral("emissive"));
+    if (m.transparent)
+        builder.setAlpha(Diffuse, m.opacity, QStringLiteral("opacity"));
+    if (m.kind == Kind::Phong) {
+        builder.setRgb(Specular, m.specular, QStringLiteral("specular"));
+        builder.setShininess(m.shininess, QStringLiteral("shininess"));
     }
-    return builder.finish(m.name);
+    ImportedMaterial imported = builder.finish(m.name);
+    imported.line = m.line;
+    imported.kind = m.type;
+    imported.converted = conversionOf(m.kind);
+    if (!m.maps.isEmpty())
+        imported.notes << QStringLiteral("Texture maps are not read: %1.").arg(listed(m.maps));
+    return imported;
+}
+
+ThreeMaterial withDefaults(Kind kind, const QString& type)
+{
+    ThreeMaterial m;
+    m.kind = kind;
+    m.type = type;
+    return m;
+}
+
+bool isMapKey(std::string_view key)
+{
+    return key.size() >= 3 && (key.substr(key.size() - 3) == "Map" || key.substr(key.size() - 3) == "map");
+}
+
+// The note every material read gets about those left out.
+void noteLeftOut(std::vector<ImportedMaterial>& materials, const QStringList& leftOut)
+{
+    if (leftOut.isEmpty())
+        return;
+    const QString note =
+        QStringLiteral("Left out, having no counterpart in OpenGL's fixed-function lighting: %1.").arg(listed(leftOut));
+    for (ImportedMaterial& m : materials)
+        m.notes << note;
+}
+
+QString describedMaterial(const QString& type, const QString& name, int line)
+{
+    QString text = type.left(40);
+    if (!name.isEmpty())
+        text += QStringLiteral(" \"") + name.left(40) + QLatin1Char('"');
+    if (line > 0)
+        text += QStringLiteral(" (line %1)").arg(line);
+    return text;
 }
 
 // "#rgb" or "#rrggbb".
@@ -83,10 +174,9 @@ class CodeReader {
 public:
     CodeReader(const std::vector<Token>& tokens, const QString& source) : t(tokens), source(source) {}
 
-    ThreeMaterial read(std::size_t at, bool phong)
+    // The constructor's arguments at the "(" at At, over M's defaults.
+    ThreeMaterial read(std::size_t at, ThreeMaterial m)
     {
-        ThreeMaterial m;
-        m.phong = phong;
         i = at;
         expect("(");
         if (isPunct(")"))
@@ -115,10 +205,13 @@ public:
             else if (k == "transparent")
                 m.transparent = boolean(k);
             else if (k == "name" && i < t.size() && t[i].kind == Token::String) {
-                m.name = QString::fromUtf8(t[i].text.data(), qsizetype(t[i].text.size()));
+                m.name = textOf(t[i].text);
                 ++i;
-            } else
+            } else {
+                if (isMapKey(k) && !isIdentifier("null"))
+                    m.maps << name(k) + QStringLiteral(" (line %1)").arg(key.line);
                 skipValue();
+            }
             if (isPunct(","))
                 ++i;
             else if (!isPunct("}"))
@@ -128,6 +221,9 @@ public:
         }
         return m;
     }
+
+    // The token read last: the arguments' closing "}" or ")".
+    std::size_t position() const { return i; }
 
 private:
     int line() const { return i < t.size() ? t[i].line : t.back().line; }
@@ -280,22 +376,12 @@ bool looksLikeThreeJson(std::string_view text)
     return first != std::string_view::npos && text[first] == '{';
 }
 
-std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QString& source)
+namespace {
+
+// The values of one material object of the JSON, over its kind's defaults.
+ThreeMaterial jsonMaterial(const QJsonObject& object, Kind kind, const QString& type, const QString& source)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError) {
-        const int line = 1 + int(text.left(error.offset).count('\n'));
-        fail(source, line, QStringLiteral("the JSON is not valid: ") + error.errorString());
-    }
-    const QJsonObject object = document.object();
-    const QString type = object.value(QLatin1String("type")).toString();
-    if (type != PhongType && type != LambertType)
-        fail(source, QStringLiteral("a three.js MeshPhongMaterial or MeshLambertMaterial is expected, not ") +
-                         (type.isEmpty() ? QStringLiteral("JSON without a \"type\"")
-                                         : QLatin1Char('"') + type.left(40) + QLatin1Char('"')));
-    ThreeMaterial m;
-    m.phong = type == PhongType;
+    ThreeMaterial m = withDefaults(kind, type);
     m.name = object.value(QLatin1String("name")).toString();
     auto number = [&](const char* key) -> std::optional<double> {
         const QJsonValue value = object.value(QLatin1String(key));
@@ -305,34 +391,114 @@ std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QStrin
             fail(source, QStringLiteral("\"%1\" should be a number").arg(QLatin1String(key)));
         return value.toDouble();
     };
-    auto colour = [&](const char* key) -> std::optional<std::array<double, 3>> {
+    auto colour = [&](const char* key, std::array<double, 3>& into) {
         const auto value = number(key);
         if (!value)
-            return std::nullopt;
+            return;
         if (!isHexColour(*value))
             fail(source, QStringLiteral("\"%1\" should be a colour from 0 to 16777215 (0xffffff), not %2")
                              .arg(QLatin1String(key), QString::number(*value, 'g', 12)));
-        return fromHex(*value);
+        into = fromHex(*value);
     };
-    m.color = colour("color");
-    m.specular = colour("specular");
-    m.emissive = colour("emissive");
-    m.shininess = number("shininess");
-    m.opacity = number("opacity");
-    m.emissiveIntensity = number("emissiveIntensity").value_or(1.0);
+    colour("color", m.color);
+    colour("specular", m.specular);
+    colour("emissive", m.emissive);
+    m.shininess = number("shininess").value_or(m.shininess);
+    m.opacity = number("opacity").value_or(m.opacity);
+    m.emissiveIntensity = number("emissiveIntensity").value_or(m.emissiveIntensity);
     const QJsonValue transparent = object.value(QLatin1String("transparent"));
     if (!transparent.isUndefined() && !transparent.isBool())
         fail(source, QStringLiteral("\"transparent\" should be true or false"));
     m.transparent = transparent.toBool();
-    std::vector<ImportedMaterial> materials{build(m)};
-    // Our own export keeps every slider in userData, which three.js carries
-    // along untouched: the ambient and the alphas come back too.
-    const QJsonValue numbers = object.value(QLatin1String("userData")).toObject().value(QLatin1String("material"));
-    if (numbers.isString()) {
-        const QByteArray body = numbers.toString().toUtf8();
-        materials.front().numbers = parseNumbersComment(std::string_view(body.constData(), body.size()), source, 1);
-        materials.front().clamped.clear();
+    // A map is the uuid of its texture.
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QByteArray key = it.key().toUtf8();
+        if (isMapKey(std::string_view(key.constData(), std::size_t(key.size()))) && it.value().isString())
+            m.maps << it.key();
     }
+    return m;
+}
+
+// The line a material object starts on, found by its uuid (toJSON gives each
+// its own); 0 when it has none.
+int lineOf(const QByteArray& text, const QJsonObject& object)
+{
+    const QString uuid = object.value(QLatin1String("uuid")).toString();
+    if (uuid.isEmpty())
+        return 0;
+    const qsizetype at = text.indexOf(QByteArray("\"") + uuid.toUtf8() + '"');
+    if (at < 0)
+        return 0;
+    // The start of the object: the last "{" before its uuid.
+    const qsizetype brace = text.lastIndexOf('{', at);
+    return 1 + int(text.left(brace < 0 ? at : brace).count('\n'));
+}
+
+} // namespace
+
+std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QString& source)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError) {
+        const int line = 1 + int(text.left(error.offset).count('\n'));
+        fail(source, line, QStringLiteral("the JSON is not valid: ") + error.errorString());
+    }
+    const QJsonObject root = document.object();
+    // One material (Material.toJSON()), or the materials of a scene or mesh.
+    std::vector<QJsonObject> objects;
+    const QJsonValue list = root.value(QLatin1String("materials"));
+    const bool scene = root.value(QLatin1String("type")).isUndefined() && list.isArray();
+    if (scene) {
+        for (const QJsonValue& value : list.toArray())
+            if (value.isObject())
+                objects.push_back(value.toObject());
+    } else {
+        objects.push_back(root);
+    }
+    std::vector<ImportedMaterial> materials;
+    QStringList leftOut;
+    for (const QJsonObject& object : objects) {
+        const QString type = object.value(QLatin1String("type")).toString();
+        const QByteArray typeBytes = type.toUtf8();
+        const Kind kind = kindOf(std::string_view(typeBytes.constData(), std::size_t(typeBytes.size())));
+        const int line = objects.size() > 1 ? lineOf(text, object) : 0;
+        if (kind == Kind::Other) {
+            leftOut << describedMaterial(type.isEmpty() ? QStringLiteral("a material without a type") : type,
+                                         object.value(QLatin1String("name")).toString(), line);
+            continue;
+        }
+        ThreeMaterial m = jsonMaterial(object, kind, type, source);
+        m.line = line;
+        ImportedMaterial imported = build(m);
+        // Our own export keeps every slider in userData, which three.js
+        // carries along untouched: the ambient and the alphas come back too,
+        // where the file's own values still agree with them.
+        const QJsonValue numbers = object.value(QLatin1String("userData")).toObject().value(QLatin1String("material"));
+        if (numbers.isString()) {
+            const QByteArray body = numbers.toString().toUtf8();
+            const MaterialNumbers stored =
+                parseNumbersComment(std::string_view(body.constData(), body.size()), source, 1);
+            const QJsonObject written =
+                QJsonDocument::fromJson(QByteArray::fromStdString(materialThreeJsJson(materialOf(stored), "")))
+                    .object();
+            const MaterialNumbers storedAsRead = build(jsonMaterial(written, Kind::Phong, type, source)).asWritten;
+            takeStoredNumbers(imported, stored, storedAsRead, QStringLiteral("its userData"));
+        }
+        materials.push_back(std::move(imported));
+    }
+    if (materials.empty()) {
+        QString found;
+        if (scene)
+            found = objects.empty() ? QStringLiteral("a scene without materials")
+                                    : QStringLiteral("the scene's ") + listed(leftOut);
+        else if (const QString type = root.value(QLatin1String("type")).toString(); type.isEmpty())
+            found = QStringLiteral("JSON without a \"type\"");
+        else
+            found = QLatin1Char('"') + type.left(40) + QLatin1Char('"');
+        fail(source, QStringLiteral("a three.js %1 is expected, not ").arg(QLatin1String(ReadKinds)) + found);
+    }
+    noteLeftOut(materials, leftOut);
     return materials;
 }
 
@@ -340,13 +506,64 @@ bool looksLikeThreeCode(std::string_view text)
 {
     return text.find("THREE.Mesh") != std::string_view::npos ||
            text.find("MeshPhongMaterial") != std::string_view::npos ||
-           text.find("MeshLambertMaterial") != std::string_view::npos;
+           text.find("MeshLambertMaterial") != std::string_view::npos ||
+           text.find("MeshBasicMaterial") != std::string_view::npos;
 }
+
+namespace {
+
+// The name a constructed material is known by when it has none of its own:
+// the variable or property it is given to ("const gold = new ...").
+QString variableBefore(const std::vector<Token>& t, std::size_t start)
+{
+    if (start >= 2 && t[start - 2].kind == Token::Identifier && (t[start - 1].text == "=" || t[start - 1].text == ":"))
+        return textOf(t[start - 2].text);
+    return {};
+}
+
+// An assignment to a property of a variable ("gold.shininess = 80",
+// "gold.color.set(0xff0000)"): three.js runs it, this reader does not.
+struct Assignment {
+    std::size_t at;
+    QString text; // "gold.shininess (line 2)"
+};
+
+// Every such assignment of the text, by variable: found in one pass, so that
+// many materials do not each scan the text again.
+std::map<std::string_view, std::vector<Assignment>> assignments(const std::vector<Token>& t)
+{
+    std::map<std::string_view, std::vector<Assignment>> found;
+    for (std::size_t k = 0; k + 3 < t.size(); ++k) {
+        if (t[k].kind != Token::Identifier || t[k + 1].text != "." || t[k + 2].kind != Token::Identifier ||
+            (k > 0 && t[k - 1].text == "."))
+            continue;
+        const std::string_view property = t[k + 2].text;
+        const bool assigned = t[k + 3].text == "=" && !(k + 4 < t.size() && t[k + 4].text == "=");
+        const bool setter = t[k + 3].text == "." && k + 5 < t.size() && t[k + 4].kind == Token::Identifier &&
+                            (t[k + 4].text.substr(0, 3) == "set" || t[k + 4].text == "copy" ||
+                             (t[k + 5].text == "=" && t[k + 4].text.size() == 1));
+        if ((assigned || setter) && property != "needsUpdate")
+            found[t[k].text].push_back(
+                {k, QStringLiteral("%1.%2 (line %3)").arg(textOf(t[k].text), textOf(property)).arg(t[k].line)});
+    }
+    return found;
+}
+
+} // namespace
 
 std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString& source)
 {
     const std::vector<Token> tokens = tokenize(text, source);
-    // The first material the code makes.
+    std::vector<ImportedMaterial> materials;
+    QStringList leftOut;
+    std::pair<QString, int> firstLeftOut;
+    const auto later = assignments(tokens);
+    struct Owner {
+        std::size_t material;
+        std::string_view variable;
+        std::size_t at; // where its construction ends
+    };
+    std::vector<Owner> owners;
     for (std::size_t i = 0; i + 1 < tokens.size(); ++i) {
         const Token& name = tokens[i];
         if (name.kind != Token::Identifier || !isMeshMaterial(name.text))
@@ -355,15 +572,58 @@ std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString
         const bool afterThree = i > 1 && tokens[i - 1].text == "." && tokens[i - 2].text == "THREE";
         if (!afterNew && !afterThree)
             continue;
-        if (name.text != "MeshPhongMaterial" && name.text != "MeshLambertMaterial")
-            fail(source, name.line,
-                 QStringLiteral("only MeshPhongMaterial and MeshLambertMaterial are read, not ") + quoted(name.text));
         if (tokens[i + 1].text != "(")
             continue; // a mention such as instanceof, not a construction
-        ThreeMaterial m = CodeReader(tokens, source).read(i + 1, name.text == "MeshPhongMaterial");
-        return {build(m)};
+        // Where the expression starts: "new", or THREE when it has none.
+        const std::size_t start = afterNew ? i - 1 : (i > 2 && tokens[i - 3].text == "new" ? i - 3 : i - 2);
+        const QString variable = variableBefore(tokens, start);
+        const Kind kind = kindOf(name.text);
+        if (kind == Kind::Other) {
+            if (leftOut.isEmpty())
+                firstLeftOut = {textOf(name.text), name.line};
+            leftOut << describedMaterial(textOf(name.text), variable, name.line);
+            continue;
+        }
+        CodeReader reader(tokens, source);
+        ThreeMaterial m = reader.read(i + 1, withDefaults(kind, textOf(name.text)));
+        m.line = name.line;
+        if (m.name.isEmpty())
+            m.name = variable;
+        ImportedMaterial imported = build(m);
+        if (!variable.isEmpty())
+            owners.push_back({materials.size(), tokens[start - 2].text, reader.position()});
+        materials.push_back(std::move(imported));
+        i = reader.position();
     }
-    return {}; // the caller knows what else the text may be
+    // A variable's assignments belong to the material it holds then: up to
+    // the next one given to it.
+    for (std::size_t o = 0; o < owners.size(); ++o) {
+        const auto sites = later.find(owners[o].variable);
+        if (sites == later.end())
+            continue;
+        std::size_t until = tokens.size();
+        for (std::size_t n = o + 1; n < owners.size() && until == tokens.size(); ++n)
+            if (owners[n].variable == owners[o].variable)
+                until = owners[n].at;
+        const std::vector<Assignment>& all = sites->second;
+        auto first = std::upper_bound(all.begin(), all.end(), owners[o].at,
+                                      [](std::size_t at, const Assignment& a) { return at < a.at; });
+        const auto last =
+            std::lower_bound(first, all.end(), until, [](const Assignment& a, std::size_t at) { return a.at < at; });
+        QStringList after;
+        for (auto a = first; a != last; ++a)
+            after << a->text;
+        if (!after.isEmpty())
+            materials[owners[o].material].notes
+                << QStringLiteral("Later assignments are not read: %1.").arg(listed(after));
+    }
+    if (materials.empty() && !leftOut.isEmpty())
+        fail(source, firstLeftOut.second,
+             QStringLiteral("only %1 are read, not ").arg(QLatin1String(ReadKindsAll)) +
+                 (leftOut.size() == 1 ? QLatin1Char('"') + firstLeftOut.first.left(40) + QLatin1Char('"')
+                                      : listed(leftOut)));
+    noteLeftOut(materials, leftOut);
+    return materials; // none: the caller knows what else the text may be
 }
 
 } // namespace Import

@@ -44,6 +44,18 @@ const char* const Seeds[][2] = {
                  "  specular: new THREE.Color(0x111111),\n  emissive: '#f00',\n  side: THREE.DoubleSide, map: "
                  "load('a.png', () => { r(); }),\n  shininess: 60, 'opacity': 0.25, transparent: true,\n});\n"
                  "m = new MeshLambertMaterial({ color: 16776960, emissive: new Color(0.5, 0, 1), name: `x` });\n"},
+    {"macros.c", "#define RED {1, 0, 0, 1}\n#define SET(p, v) \\\n  glMaterialfv(GL_FRONT, p, v)\n"
+                 "static GLfloat red[] = RED;\nGLfloat mat[4];\nmat[0] = 1;\n"
+                 "glMaterialf(GL_FRONT, \\\nGL_SHININESS, 5);\nglMaterialfv(GL_FRONT, GL_DIFFUSE, mat);\n"},
+    {"stored.mtl", "# material: 52 52 52 200 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\nnewmtl\n"
+                   "Ka 0.20392157 0.20392157 0.20392157\nKd 1 0 0\nd 1.0\nTr 1\nmap_Ks -o 1 spec.png\nPr 0.5\n"},
+    {"scene.json", "{\"metadata\":{\"type\":\"Object\"},\"materials\":[{\"uuid\":\"a\",\"type\":"
+                   "\"MeshBasicMaterial\",\"color\":255,\"map\":\"t\"},{\"uuid\":\"b\",\"type\":"
+                   "\"MeshStandardMaterial\"},{\"type\":\"MeshPhongMaterial\",\"userData\":{\"material\":"
+                   "\"1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 / 14 15 16 17\"}}]}"},
+    {"several.js", "const a = new THREE.MeshBasicMaterial({ color: 0xff0000 });\na.color.set(0x00ff00);\n"
+                   "const b = new MeshStandardMaterial();\nconst a2 = new MeshPhongMaterial({ name: 'a' });\n"
+                   "a2.shininess = 3;\n"},
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 // Any bytes into the readers of other programs' materials: they either
 // return materials the sliders can hold, or throw one error that names the
-// source. Crashes, leaks, out-of-bounds access and undefined behaviour are
+// source; notes and clamps say something. Crashes, leaks, out-of-bounds access and undefined behaviour are
 // caught by the sanitizers; a hang by libFuzzer's -timeout.
 
 #include "formats/MaterialImport.h"
@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -37,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         for (const ImportedMaterial& m : materials) {
             if (!inRange(m.numbers))
                 __builtin_trap();
+            for (const QString& note : m.notes)
+                if (note.isEmpty())
+                    __builtin_trap();
             for (const ClampedValue& c : m.clamped)
-                if (c.what.isEmpty() || c.from == c.to || c.to < 0 || c.to > SliderScale::ShininessMax)
+                // Taken as a slider's end, or for glMaterialiv as GL's largest int.
+                if (c.what.isEmpty() || c.from == c.to || c.to < 0 ||
+                    (c.to > SliderScale::ShininessMax && c.to != double(INT_MAX)))
                     __builtin_trap();
         }
     } catch (const std::runtime_error& e) {

@@ -289,8 +289,8 @@ void MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materia
     if (!chosen)
         return;
     apply(chosen->numbers, Text);
-    if (!chosen->clamped.empty()) {
-        showClampedValues(FWindow.widget, chosen->clamped);
+    if (!importedMaterialText(*chosen).isEmpty()) {
+        showImportNotes(FWindow.widget, *chosen);
         releaseKeys();
     }
 }

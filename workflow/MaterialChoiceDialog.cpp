@@ -8,7 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-MaterialChoiceDialog::MaterialChoiceDialog(const QStringList& names, QWidget* parent) : QDialog(parent)
+MaterialChoiceDialog::MaterialChoiceDialog(const QStringList& names, QWidget* parent, const QString& about)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Choose a material"));
     auto* label = new QLabel(QStringLiteral("The text holds %1 materials. Which one is loaded?").arg(names.size()));
@@ -27,6 +28,10 @@ MaterialChoiceDialog::MaterialChoiceDialog(const QStringList& names, QWidget* pa
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
+    aboutLabel = new QLabel(about);
+    aboutLabel->setWordWrap(true);
+    aboutLabel->setVisible(!about.isEmpty());
+    layout->addWidget(aboutLabel);
     layout->addWidget(list);
     layout->addWidget(buttons);
     list->setFocus();
@@ -41,20 +46,17 @@ const ImportedMaterial* chooseMaterial(QWidget* parent, const std::vector<Import
 {
     if (materials.size() == 1)
         return &materials.front();
-    QStringList names;
-    for (const ImportedMaterial& m : materials)
-        names << m.name;
-    MaterialChoiceDialog dialog(names, parent);
+    MaterialChoiceDialog dialog(materialChoiceItems(materials), parent, materialChoiceText(materials));
     dialog.exec();
     const int row = dialog.chosenRow();
     return row >= 0 && std::size_t(row) < materials.size() ? &materials[std::size_t(row)] : nullptr;
 }
 
-void showClampedValues(QWidget* parent, const std::vector<ClampedValue>& clamped)
+void showImportNotes(QWidget* parent, const ImportedMaterial& material)
 {
-    if (clamped.empty())
+    const QString text = importedMaterialText(material);
+    if (text.isEmpty())
         return;
-    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), clampedValuesText(clamped),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
     box.exec();
 }

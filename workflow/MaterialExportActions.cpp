@@ -173,7 +173,7 @@ void MaterialExportActions::exportClick()
         text = materialThreeJsJson(current, QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
         break;
     case ExportType::CHeader:
-        text = materialCHeader(current);
+        text = materialCHeader(current, mtlName().toStdString());
         break;
     case ExportType::GlslProgram: // written above
         break;

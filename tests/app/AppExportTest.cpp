@@ -88,12 +88,12 @@ TEST_F(AppExport, CopyAsEntriesPutEachFormatOnTheClipboard)
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 
-TEST_F(AppExport, MtlIsNamedAfterThePresetWhileTheSlidersGiveIt)
+TEST_F(AppExport, MtlAndHeaderAreNamedAfterThePresetWhileTheSlidersGiveIt)
 {
     Start();
     auto newmtl = [&] {
         const QString mtl = Copied(exports().copyMtlAction);
-        return mtl.section(QLatin1Char('\n'), 1, 1);
+        return mtl.section(QLatin1Char('\n'), 2, 2); // after the numbers and what MTL cannot hold
     };
     EXPECT_EQ(newmtl(), "newmtl material"); // the start is no preset
     Preset("Black plastic")->trigger();
@@ -111,6 +111,14 @@ TEST_F(AppExport, MtlIsNamedAfterThePresetWhileTheSlidersGiveIt)
     EXPECT_EQ(newmtl(), "newmtl material");
     actions().RedoAction->trigger(); // Black plastic again
     EXPECT_EQ(newmtl(), "newmtl material");
+
+    // The C header's names too, so that two presets' headers go in one file.
+    Preset("Black plastic")->trigger();
+    const QString target = folder.filePath(QStringLiteral("plastic.h"));
+    WithFileDialog([&] { exports().exportAction->trigger(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });
+    const QByteArray header = ReadAll(target);
+    EXPECT_EQ(header.toStdString(), materialCHeader(form->Material, "Black plastic"));
+    EXPECT_TRUE(header.contains("static inline void applyBlackPlastic(void)")) << header.toStdString();
 }
 
 TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)

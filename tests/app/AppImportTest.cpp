@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -127,7 +128,9 @@ TEST_F(AppImport, FilesOfOtherProgramsLoadAsTheirNumbers)
          R"("color":16711680,"emissive":0,"specular":1118481,"shininess":30})",
          "255 0 0 255 / 255 0 0 255 / 17 17 17 255 / 30 / 0 0 0 255"},
         {"scene.js", "const m = new THREE.MeshPhongMaterial({ color: 0x2194ce, emissive: 0x000011, shininess: 5 });",
-         "33 148 206 255 / 33 148 206 255 / 0 0 0 255 / 5 / 0 0 17 255"},
+         "33 148 206 255 / 33 148 206 255 / 17 17 17 255 / 5 / 0 0 17 255"},
+        {"continued.c", "glMaterialf(GL_FRONT, \\\n            GL_SHININESS, 50.0f);\n",
+         "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 50 / 0 0 0 255"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,11 +211,99 @@ TEST_F(AppImport, ClampedValuesAreNamedAfterTheMaterialIsApplied)
     // Return takes the first, which has Ns 900.
     WithChoice([&] { Load(path); }, [&](MaterialChoiceDialog& d) { QTest::keyClick(d.list, Qt::Key_Return); });
     EXPECT_EQ(watcher->Texts,
-              QStringList({QStringLiteral("Values outside the sliders' range were set to the nearest end:\n"
+              QStringList({QStringLiteral("Texture maps are not read: map_Kd brass.png (line 13).\n\n"
+                                          "Values outside the sliders' range were set to the nearest end:\n"
                                           "Ns: 900 \u2192 128")}));
     EXPECT_EQ(watcher->Icons, 0); // information, not an error
     EXPECT_EQ(shininessWhenShown, QStringLiteral("128"));
     EXPECT_EQ(Exported(), FileOf(BrassNumbers));
+}
+
+// What the load could not take, or took another way, is said after it, in
+// the message that lists the clamped values; and a text refused says what it
+// found instead of the values.
+TEST_F(AppImport, TheMessageAfterTheLoadSaysWhatWasIgnoredOrClamped)
+{
+    Start();
+    const struct {
+        const char* name;
+        QByteArray text;
+        const char* numbers; // nullptr: refused
+        QString message;
+    } cases[] = {
+        {"big.c", "GLint s[] = {99999999999, 0, 0, 2147483647};\nglMaterialiv(GL_FRONT, GL_SPECULAR, s);\n",
+         "51 51 51 255 / 204 204 204 255 / 255 0 0 255 / 0 / 0 0 0 255",
+         "Values outside the sliders' range were set to the nearest end:\nGL_SPECULAR red: 99999999999 \u2192 "
+         "2147483647"},
+        {"glass.mtl", "newmtl glass\nKd 0.5 0.5 0.5\nTr 1\n",
+         "51 51 51 255 / 128 128 128 0 / 0 0 0 255 / 0 / 0 0 0 255",
+         "Tr 1 on line 3 makes the body invisible: Tr is the transparency, so the diffuse alpha is 0 (some programs "
+         "write Tr 1 for opaque; d 1 says opaque for every program)."},
+        {"edited.mtl",
+         "# material: 52 52 52 200 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\nnewmtl material\n"
+         "Ka 0.20392157 0.20392157 0.20392157\nKd 1 0 0\nKs 0.0 0.0 0.0\nKe 0.0 0.0 0.0\nNs 0\nd 1.0\n",
+         "52 52 52 200 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255",
+         "The exact numbers stored in the file (its first comment line) were not used for the diffuse: the file's "
+         "own values there differ from them, so it was changed after it was written, and its own values were "
+         "loaded."},
+        {"later.js", "const m = new THREE.MeshLambertMaterial({ color: 0xff0000 });\nm.color.setHex(0x00ff00);\n",
+         "255 0 0 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255", "Later assignments are not read: m.color (line 2)."},
+        {"teapots.c",
+         "void renderTeapot(GLfloat ambr)\n{\n   GLfloat mat[4];\n   mat[0] = ambr;\n"
+         "   glMaterialfv(GL_FRONT, GL_AMBIENT, mat);\n}\n",
+         nullptr, "line 5: glMaterialfv: mat is set at run time, not in the text"},
+        {"macro.c", "#define AMBIENT GL_AMBIENT\nGLfloat c[] = {1, 1, 1, 1};\nglMaterialfv(GL_FRONT, AMBIENT, c);\n",
+         nullptr, "line 3: glMaterialfv: AMBIENT comes from a macro (line 1), which is not expanded"},
+    };
+    QByteArray last = StartFile;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher->Texts.clear();
+        const QString path = Written(QString::fromLatin1(c.name), c.text);
+        Load(path);
+        if (c.numbers) {
+            EXPECT_EQ(watcher->Texts, QStringList({c.message}));
+            last = FileOf(QString::fromLatin1(c.numbers));
+        } else {
+            EXPECT_EQ(watcher->Texts, QStringList({ErrorDisplayText("Material file " + path + ", " + c.message)}));
+        }
+        EXPECT_EQ(Exported(), last);
+    }
+}
+
+// A three.js scene's materials are offered, the dialog saying how each kind
+// was converted and what was left out; two of one name show their lines.
+TEST_F(AppImport, SeveralThreeJsMaterialsAreOffered)
+{
+    Start();
+    const QString path = Written("scene.json", R"({
+  "metadata": {"version": 4.6, "type": "Object", "generator": "Object3D.toJSON"},
+  "materials": [
+    {"uuid": "m1", "type": "MeshPhongMaterial", "name": "tile", "color": 16711680},
+    {"uuid": "m2", "type": "MeshStandardMaterial", "name": "floor"},
+    {"uuid": "m3", "type": "MeshBasicMaterial", "name": "tile", "color": 255}
+  ],
+  "object": {"uuid": "o1", "type": "Scene"}
+})");
+    QStringList items;
+    QString about;
+    WithChoice([&] { Load(path); },
+               [&](MaterialChoiceDialog& d) {
+                   for (int i = 0; i < d.list->count(); ++i)
+                       items << d.list->item(i)->text();
+                   about = d.aboutLabel->isVisible() ? d.aboutLabel->text() : QString();
+                   d.list->setCurrentRow(1);
+                   QTest::keyClick(d.list, Qt::Key_Return);
+               });
+    EXPECT_EQ(items, QStringList({"tile (MeshPhongMaterial, line 4)", "tile (MeshBasicMaterial, line 6)"}));
+    const QString leftOut = QStringLiteral("Left out, having no counterpart in OpenGL's fixed-function lighting: "
+                                           "MeshStandardMaterial \"floor\" (line 5).");
+    EXPECT_EQ(about, QStringLiteral("MeshPhongMaterial: the ambient takes the colour, as three.js lights it.\n"
+                                    "MeshBasicMaterial: it is unlit, so its colour is the emission and the ambient, "
+                                    "diffuse and specular are black.\n") +
+                         leftOut);
+    EXPECT_EQ(Exported(), FileOf("0 0 0 255 / 0 0 0 255 / 0 0 0 255 / 0 / 0 0 255 255"));
+    EXPECT_EQ(watcher->Texts, QStringList({leftOut}));
 }
 
 TEST_F(AppImport, PasteTakesOtherProgramsTextsAsOneStep)

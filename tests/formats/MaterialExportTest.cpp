@@ -50,6 +50,8 @@ TEST(MaterialExport, TextsOfTheStartMaterial)
                                         "const vec4 materialEmission = vec4(0.0, 0.0, 0.0, 1.0);\n"
                                         "const float materialShininess = 0.0;\n");
     EXPECT_EQ(materialMtl(m, "material"), "# material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\n"
+                                          "# MTL has no alpha for the ambient, specular and emission: they are kept "
+                                          "only in the line above.\n"
                                           "newmtl material\n"
                                           "Ka 0.20392157 0.20392157 0.20392157\n"
                                           "Kd 0.8039216 0.8039216 0.8039216\n"
@@ -60,6 +62,8 @@ TEST(MaterialExport, TextsOfTheStartMaterial)
                                           "illum 2\n");
     EXPECT_EQ(materialThreeJsCode(m),
               "// material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\n"
+              "// three.js's Phong material has no ambient colour and no alpha but the opacity (the diffuse alpha): "
+              "the ambient and the other alphas are kept only in the line above.\n"
               "new THREE.MeshPhongMaterial({ color: 0xcdcdcd, specular: 0x000000, emissive: 0x000000, "
               "shininess: 0, opacity: 1.0, transparent: false })\n");
     EXPECT_EQ(materialThreeJsJson(m, "0b6e2bd2-5c8c-4d4a-9f1e-2f0d3c4b5a69"),
@@ -67,7 +71,9 @@ TEST(MaterialExport, TextsOfTheStartMaterial)
               "  \"metadata\": {\n"
               "    \"version\": 4.6,\n"
               "    \"type\": \"Material\",\n"
-              "    \"generator\": \"material-settings\"\n"
+              "    \"generator\": \"material-settings\",\n"
+              "    \"comment\": \"three.js's Phong material has no ambient colour and no alpha but the opacity (the "
+              "diffuse alpha): the ambient and the other alphas are kept only in userData\"\n"
               "  },\n"
               "  \"uuid\": \"0b6e2bd2-5c8c-4d4a-9f1e-2f0d3c4b5a69\",\n"
               "  \"type\": \"MeshPhongMaterial\",\n"
@@ -81,8 +87,8 @@ TEST(MaterialExport, TextsOfTheStartMaterial)
               "}\n");
     EXPECT_EQ(materialCHeader(m),
               "/* material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255 */\n"
-              "#ifndef MATERIAL_SETTINGS_MATERIAL_H\n"
-              "#define MATERIAL_SETTINGS_MATERIAL_H\n"
+              "#ifndef MATERIAL_SETTINGS_MATERIAL_8B371A99_H\n"
+              "#define MATERIAL_SETTINGS_MATERIAL_8B371A99_H\n"
               "\n"
               "#include <GL/gl.h>\n"
               "\n"
@@ -238,6 +244,58 @@ TEST(MaterialExport, CHeaderCompilesAsCAndCxxWithTheExactFloats)
         EXPECT_EQ(fromC.toStdString(), CompiledMaterialCode::Expected(m));
         EXPECT_EQ(fromCxx, fromC);
     }
+}
+
+// Headers of several materials in one program: each with its own guard and
+// names (from the material's name), all kept, each setting its own material;
+// the same header twice is still kept once.
+TEST(MaterialExport, CHeadersOfSeveralMaterialsLiveInOneFile)
+{
+    const std::vector<FormatMaterials::Named> presets = FormatMaterials::presets();
+    const FormatMaterials::Named& brass = presets.at(1);
+    const FormatMaterials::Named& gold = presets.at(2);
+    const TMaterial unnamed = FormatMaterials::odd().at(1).material;
+    EXPECT_NE(materialCHeader(brass.material, brass.name).find("static inline void apply"), std::string::npos);
+    EXPECT_NE(materialCHeader(TMaterial(), "Black plastic").find("blackPlasticAmbient[4]"), std::string::npos);
+    EXPECT_NE(materialCHeader(TMaterial(), "Black plastic").find("applyBlackPlastic(void)"), std::string::npos);
+    EXPECT_NE(materialCHeader(TMaterial(), "3 \xc3\xa4").find("material3Ambient[4]"), std::string::npos);
+
+    QTemporaryDir dir;
+    CompiledMaterialCode::Write(dir.filePath("brass.h"), materialCHeader(brass.material, brass.name));
+    CompiledMaterialCode::Write(dir.filePath("gold.h"), materialCHeader(gold.material, gold.name));
+    CompiledMaterialCode::Write(dir.filePath("unnamed.h"), materialCHeader(unnamed));
+    auto function = [](const std::string& header) {
+        const std::size_t at = header.find("static inline void ") + 19;
+        return header.substr(at, header.find('(', at) - at);
+    };
+    const std::string calls = "    " + function(materialCHeader(brass.material, brass.name)) + "();\n    " +
+                              function(materialCHeader(gold.material, gold.name)) + "();\n    applyMaterial();\n";
+    const std::string includes =
+        "#include \"brass.h\"\n#include \"gold.h\"\n#include \"unnamed.h\"\n#include \"brass.h\"\n";
+    CompiledMaterialCode::Write(dir.filePath("strict.c"), includes + "void use(void)\n{\n" + calls + "}\n");
+    const QStringList strict = {"-Wall", "-Wextra", "-Werror", "-pedantic", "-fsyntax-only"};
+    ASSERT_TRUE(CompiledMaterialCode::Run(QStringLiteral(MS_C_COMPILER),
+                                          strict + QStringList{"-std=c99", dir.filePath("strict.c")}));
+    const std::string program =
+        std::string(CompiledMaterialCode::Recorder) + includes + "int main(void)\n{\n" + calls + "    return 0;\n}\n";
+    CompiledMaterialCode::Write(dir.filePath("run.c"), program);
+    QByteArray recorded;
+    ASSERT_TRUE(CompiledMaterialCode::Run(QStringLiteral(MS_C_COMPILER),
+                                          {"-std=c99", "-o", dir.filePath("run-c"), dir.filePath("run.c")}));
+    ASSERT_TRUE(CompiledMaterialCode::Run(dir.filePath("run-c"), {}, &recorded));
+    EXPECT_EQ(recorded.toStdString(), CompiledMaterialCode::Expected(brass.material) +
+                                          CompiledMaterialCode::Expected(gold.material) +
+                                          CompiledMaterialCode::Expected(unnamed));
+
+    // Two different materials of one name: the compiler says so, no header
+    // is dropped without a word.
+    CompiledMaterialCode::Write(dir.filePath("other.h"), materialCHeader(TMaterial()));
+    CompiledMaterialCode::Write(dir.filePath("clash.c"), "#include \"unnamed.h\"\n#include \"other.h\"\n");
+    QProcess compiler;
+    compiler.start(QStringLiteral(MS_C_COMPILER), {"-std=c99", "-fsyntax-only", dir.filePath("clash.c")});
+    ASSERT_TRUE(compiler.waitForFinished(60000));
+    EXPECT_NE(compiler.exitCode(), 0);
+    EXPECT_TRUE(compiler.readAllStandardError().contains("materialAmbient"));
 }
 
 namespace {

@@ -1,6 +1,12 @@
 #include "formats/MaterialImport.h"
+#include "formats/MaterialExport.h"
+#include "tests/formats/FormatMaterials.h"
+#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <stdexcept>
 #include <string>
@@ -40,6 +46,7 @@ struct Case {
     QByteArray text;
     std::string expected; // materialNumbersText
     std::string clamped = {};
+    QStringList notes = {};
 };
 
 void expectCases(const std::vector<Case>& cases)
@@ -56,6 +63,21 @@ void expectCases(const std::vector<Case>& cases)
         ASSERT_EQ(materials.size(), 1u);
         EXPECT_EQ(numbers(materials[0]), c.expected);
         EXPECT_EQ(clampText(materials[0].clamped), c.clamped);
+        EXPECT_EQ(materials[0].notes, c.notes);
+    }
+}
+
+struct ErrorCase {
+    const char* name;
+    QByteArray text;
+    std::string error;
+};
+
+void expectErrors(const std::vector<ErrorCase>& cases)
+{
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf(c.text), c.error);
     }
 }
 
@@ -77,7 +99,7 @@ TEST(MaterialImport, CSourceAsTutorialsWriteIt)
          "glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, brass);\n"
          "glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 27.8974f);\n",
          "199 145 28 255 / 199 145 28 255 / 0 0 0 255 / 28 / 0 0 0 255"},
-        {"comments and GL_BACK skipped, the last call wins",
+        {"comments and GL_BACK skipped, the last call wins and a note says so",
          "/* glMaterialfv(GL_FRONT, GL_DIFFUSE, nothing); */\n"
          "GLfloat red[] = {1, 0, 0, 1}, blue[] = {0, 0, 1, 1,};\n"
          "glMaterialfv(GL_FRONT, GL_DIFFUSE, red); // glMaterialfv(GL_FRONT, GL_DIFFUSE, blue);\n"
@@ -85,7 +107,18 @@ TEST(MaterialImport, CSourceAsTutorialsWriteIt)
          "glMaterialfv(GL_FRONT, GL_EMISSION, red);\n"
          "glMaterialfv(GL_FRONT, GL_EMISSION, blue);\n"
          "printf(\"glMaterialfv(GL_FRONT, GL_AMBIENT, red)\");\n",
-         "51 51 51 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 255 255"},
+         "51 51 51 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 255 255",
+         {},
+         {"A later call wins: GL_EMISSION on lines 5 and 6."}},
+        {"a backslash-newline inside a call joins the lines, as the preprocessor does",
+         "glMaterialf(GL_FRONT, \\\nGL_SHININESS, 50.0f);\n"
+         "GLfloat d[] = {1, \\\r\n 0, 0, 1};\nglMaterialfv(GL_FRONT, GL_DIFF\\\nUSE, d);\n",
+         "51 51 51 255 / 255 0 0 255 / 0 0 0 255 / 50 / 0 0 0 255"},
+        {"an element set after the declaration is run time's: noted",
+         "GLfloat d[] = {1, 0, 0, 1};\nd[1] = 0.5f;\nglMaterialfv(GL_FRONT, GL_DIFFUSE, d);\n",
+         "51 51 51 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255",
+         {},
+         {"Later assignments are not read, the declared values were used: d[1] (line 2)."}},
         {"elements not given are zero; a value between steps goes to the nearest",
          "float glow[4] = {0.5};\nglMaterialfv(GL_FRONT, GL_EMISSION, glow);\n"
          "glMaterialfv(GL_FRONT, GL_AMBIENT, (GLfloat[]){0.1f, 0.2f, 0.3f, 1.0f});\n",
@@ -109,10 +142,18 @@ TEST(MaterialImport, CSourceAsTutorialsWriteIt)
          "const float materialShininess = 64.0;\n"
          "void main() { gl_FragColor = materialAmbient; }\n",
          "51 102 153 255 / 204 204 204 255 / 0 0 0 255 / 64 / 0 0 0 0"},
-        {"a // material: comment at the top wins",
-         "// Made by another program\n// material: 1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 / 14 15 16 17\n"
+        {"a // material: comment at the top, where the text agrees with it",
+         "// Made by another program\n// material: 51 102 153 255 / 204 204 204 255 / 0 0 0 255 / 0 / 0 0 0 255\n"
          "const vec4 materialAmbient = vec4(0.2, 0.4, 0.6, 1.0);\n",
-         "1 2 3 4 / 5 6 7 8 / 9 10 11 12 / 13 / 14 15 16 17"},
+         "51 102 153 255 / 204 204 204 255 / 0 0 0 255 / 0 / 0 0 0 255"},
+        {"a // material: comment the text was changed from: the text's values",
+         "// material: 51 102 153 255 / 204 204 204 255 / 0 0 0 255 / 13 / 0 0 0 255\n"
+         "const vec4 materialAmbient = vec4(0.2, 0.4, 0.6, 1.0);\nconst float materialShininess = 64.0;\n",
+         "51 102 153 255 / 204 204 204 255 / 0 0 0 255 / 64 / 0 0 0 255",
+         {},
+         {"The exact numbers stored in the file (its first comment line) were not used for the shininess: the "
+          "file's own values there differ from them, so it was changed after it was written, and its own values "
+          "were loaded."}},
     });
 }
 
@@ -127,23 +168,26 @@ TEST(MaterialImport, OutOfRangeValuesAreClampedAndNamed)
         {"a later call in range takes the clamp back",
          "GLfloat over[] = {2, 2, 2, 2}, ok[] = {1, 1, 1, 1};\n"
          "glMaterialfv(GL_FRONT, GL_SPECULAR, over);\nglMaterialfv(GL_FRONT, GL_SPECULAR, ok);\n",
-         "51 51 51 255 / 204 204 204 255 / 255 255 255 255 / 0 / 0 0 0 255"},
+         "51 51 51 255 / 204 204 204 255 / 255 255 255 255 / 0 / 0 0 0 255",
+         {},
+         {"A later call wins: GL_SPECULAR on lines 2 and 3."}},
         {"three.js shininess", R"({"type": "MeshPhongMaterial", "shininess": 1000})",
-         "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 128 / 0 0 0 255", "shininess 1000->128; "},
+         "255 255 255 255 / 255 255 255 255 / 17 17 17 255 / 128 / 0 0 0 255", "shininess 1000->128; "},
         {"three.js emissive times its intensity",
          R"({"type": "MeshLambertMaterial", "emissive": 8421504, "emissiveIntensity": 4})",
-         "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 0 / 255 255 255 255",
+         "255 255 255 255 / 255 255 255 255 / 0 0 0 255 / 0 / 255 255 255 255",
          "emissive red 2.00784->1; emissive green 2.00784->1; emissive blue 2.00784->1; "},
+        {"glMaterialiv beyond GL's int range: the slider's end, and the integer listed as given",
+         "GLint big[] = {99999999999, -99999999999, 5, 2147483647};\n"
+         "glMaterialiv(GL_FRONT, GL_SPECULAR, big);\nglMateriali(GL_FRONT, GL_SHININESS, 99999999999);\n",
+         "51 51 51 255 / 204 204 204 255 / 255 0 0 255 / 128 / 0 0 0 255",
+         "GL_SPECULAR red 1e+11->2.14748e+09; GL_SPECULAR green -1e+11->0; GL_SHININESS 1e+11->128; "},
     });
 }
 
 TEST(MaterialImport, CSourceErrorsNameTheFirstBadLine)
 {
-    const struct {
-        const char* name;
-        QByteArray text;
-        std::string error;
-    } cases[] = {
+    const ErrorCase cases[] = {
         {"array not declared", "/* set up\n   the light */\nglMaterialfv(GL_FRONT, GL_SPECULAR, mat_specular);\n",
          "Material file m, line 3: glMaterialfv uses mat_specular, which is not declared in the text"},
         {"array too short", "GLfloat s[] = {1, 1, 1};\n\nglMaterialfv(GL_FRONT, GL_SPECULAR, s);",
@@ -167,6 +211,29 @@ TEST(MaterialImport, CSourceErrorsNameTheFirstBadLine)
          "Material file m, line 2: glMaterialfv uses one, a number where an array is expected"},
         {"a bad material comment", "// material: 1 2 3 / 4\nglMaterialf(GL_FRONT, GL_SHININESS, 5);",
          "Material file m, line 1: the material comment should hold five groups separated by \"/\""},
+        // What was found instead of the values, not "not declared".
+        {"an array declared without values and set element by element (teapots.c)",
+         "void renderTeapot(GLfloat ambr, GLfloat ambg, GLfloat ambb)\n{\n   GLfloat mat[4];\n"
+         "   mat[0] = ambr; mat[1] = ambg; mat[2] = ambb; mat[3] = 1.0;\n"
+         "   glMaterialfv(GL_FRONT, GL_AMBIENT, mat);\n}\n",
+         "Material file m, line 5: glMaterialfv: mat is set at run time, not in the text"},
+        {"an array a function is given", "void set(const GLfloat *c)\n{\n  glMaterialfv(GL_FRONT, GL_DIFFUSE, c);\n}",
+         "Material file m, line 3: glMaterialfv: c is set at run time, not in the text"},
+        {"a number set at run time", "GLfloat shine;\nshine = level * 2;\nglMaterialf(GL_FRONT, GL_SHININESS, shine);",
+         "Material file m, line 3: glMaterialf: shine is set at run time, not in the text"},
+        {"a #define'd array", "#define RED (GLfloat[]){1, 0, 0, 1}\nglMaterialfv(GL_FRONT, GL_DIFFUSE, RED);",
+         "Material file m, line 2: glMaterialfv: RED comes from a macro (line 1), which is not expanded"},
+        {"an array initialised from a macro",
+         "#define RED {1, 0, 0, 1}\nstatic GLfloat red[] = RED;\n"
+         "glMaterialfv(GL_FRONT, GL_DIFFUSE, red);",
+         "Material file m, line 3: glMaterialfv: red comes from a macro (RED, line 1), which is not expanded"},
+        {"the parameter from a macro",
+         "#define WHICH GL_AMBIENT\nGLfloat c[] = {1, 1, 1, 1};\n"
+         "glMaterialfv(GL_FRONT, WHICH, c);",
+         "Material file m, line 3: glMaterialfv: WHICH comes from a macro (line 1), which is not expanded"},
+        {"a call a macro builds, continued over lines",
+         "#define SET_MATERIAL(p, v) \\\n    glMaterialfv(GL_FRONT, p, v)\nSET_MATERIAL(GL_AMBIENT, amb);",
+         "Material file m, line 1: glMaterialfv: p comes from a macro (SET_MATERIAL, line 1), which is not expanded"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,10 +256,16 @@ TEST(MaterialImport, MtlAsExportersWriteIt)
     EXPECT_EQ(materials[0].name, QStringLiteral("Brass"));
     EXPECT_EQ(numbers(materials[0]), "255 255 255 255 / 199 145 29 255 / 253 240 206 255 / 128 / 0 0 0 255");
     EXPECT_EQ(materials[0].clamped, std::vector<ClampedValue>({{QStringLiteral("Ns"), 900, 128}}));
+    EXPECT_EQ(
+        materials[0].notes,
+        QStringList(
+            {"Texture maps are not read: map_Kd brass base.png (line 13) and map_Bump -bm 1.0 normal.png (line 14)."}));
+    EXPECT_EQ(materials[0].line, 4);
     EXPECT_EQ(materials[1].name, QStringLiteral("Frosted glass"));
     // Tr is 1 - d: 0.25 of 255 is 63.75.
     EXPECT_EQ(numbers(materials[1]), "0 0 0 255 / 163 163 163 64 / 128 128 128 255 / 96 / 0 0 0 255");
     EXPECT_TRUE(materials[1].clamped.empty());
+    EXPECT_EQ(materials[1].notes, QStringList({"Physically based values are not read: Pr (line 23)."}));
 
     expectCases({
         {"one value for all three, a halo, upper case, what is not set stays",
@@ -202,7 +275,20 @@ TEST(MaterialImport, MtlAsExportersWriteIt)
          "51 51 51 255 / 204 204 204 255 / 255 255 255 255 / 0 / 0 0 0 255"},
         {"colours out of range", "newmtl hot\nKe 2 -1 0.5\n",
          "51 51 51 255 / 204 204 204 255 / 0 0 0 255 / 0 / 255 0 128 255", "Ke red 2->1; Ke green -1->0; "},
+        {"Tr 1 makes the body invisible, and a later statement wins",
+         "newmtl glass\nKd 1 1 1\nd 1\nTr 1\nKd 0 0 0\n",
+         "51 51 51 255 / 0 0 0 0 / 0 0 0 255 / 0 / 0 0 0 255",
+         {},
+         {"A later statement wins: d or Tr on line 4 replaces the one on line 3 and Kd on line 5 replaces the one on "
+          "line 2.",
+          "Tr 1 on line 4 makes the body invisible: Tr is the transparency, so the diffuse alpha is 0 (some programs "
+          "write Tr 1 for opaque; d 1 says opaque for every program)."}},
     });
+    // A nameless newmtl (some Blender versions) is read as "unnamed"; a
+    // Latin-1 name shows as Latin-1.
+    EXPECT_EQ(importMaterials("newmtl\nKd 1 1 1\n", Source).at(0).name, QStringLiteral("unnamed"));
+    EXPECT_EQ(importMaterials("newmtl gr\xfcn\nKd 1 1 1\n", Source).at(0).name, QStringLiteral("gr\u00fcn"));
+    EXPECT_EQ(importMaterials("newmtl gr\xc3\xbcn\nKd 1 1 1\n", Source).at(0).name, QStringLiteral("gr\u00fcn"));
 
     const struct {
         const char* name;
@@ -218,8 +304,6 @@ TEST(MaterialImport, MtlAsExportersWriteIt)
         {"two numbers", "newmtl a\nKd 1 1\n", "Material file m, line 2: Kd takes one or three numbers, not 2"},
         {"spectral", "newmtl a\nKs spectral file.rfl\n",
          "Material file m, line 2: Ks spectral is not read: give the colour as red, green and blue"},
-        {"newmtl without a name", "newmtl\nKd 1 1 1\n",
-         "Material file m, line 1: \"newmtl\" needs the material's name"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
@@ -239,7 +323,7 @@ TEST(MaterialImport, ThreeJsJsonAndCode)
          "255 0 0 255 / 255 0 0 128 / 17 17 17 255 / 30 / 0 0 0 255"},
         {"an opaque material is drawn opaque whatever its opacity",
          R"({"type":"MeshPhongMaterial","color":65280,"opacity":0.5})",
-         "0 255 0 255 / 0 255 0 255 / 0 0 0 255 / 0 / 0 0 0 255"},
+         "0 255 0 255 / 0 255 0 255 / 17 17 17 255 / 30 / 0 0 0 255"},
         {"Lambert has no highlight", R"({"type":"MeshLambertMaterial","color":255,"specular":16777215,"shininess":9})",
          "0 0 255 255 / 0 0 255 255 / 0 0 0 255 / 0 / 0 0 0 255"},
         {"code, hex and Color and CSS colours, other parameters skipped",
@@ -247,45 +331,166 @@ TEST(MaterialImport, ThreeJsJsonAndCode)
          "const material = new THREE.MeshPhongMaterial({\n"
          "  color: 0x2194ce,\n  specular: new THREE.Color(0x111111),\n  emissive: '#f00',\n"
          "  // opacity: 0.2,\n  side: THREE.DoubleSide, map: loader.load('a.png', () => { render(); }),\n"
-         "  shininess: 60, 'opacity': 0.25, transparent: true,\n});\n"
-         "const other = new THREE.MeshPhongMaterial({ color: 0xffffff });\n",
-         "33 148 206 255 / 33 148 206 64 / 17 17 17 255 / 60 / 255 0 0 255"},
+         "  shininess: 60, 'opacity': 0.25, transparent: true,\n});\n",
+         "33 148 206 255 / 33 148 206 64 / 17 17 17 255 / 60 / 255 0 0 255",
+         {},
+         {"Texture maps are not read: map (line 7)."}},
         {"code, decimal colour and Color(r, g, b)",
          "mesh.material = new MeshLambertMaterial({ color: 16776960, emissive: new Color(0.5, 0, 1) });",
          "255 255 0 255 / 255 255 0 255 / 0 0 0 255 / 0 / 128 0 255 255"},
-        {"the program's own three.js export: its comment wins",
+        {"the program's own three.js export: its comment wins where the code agrees",
          "// material: 52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255\n"
-         "const material = new THREE.MeshPhongMaterial({ color: 0xcdcdcd, shininess: 0 });\n",
+         "const material = new THREE.MeshPhongMaterial({ color: 0xcdcdcd, specular: 0x000000, emissive: 0x000000, "
+         "shininess: 0, opacity: 1.0, transparent: false });\n",
          "52 52 52 255 / 205 205 205 255 / 0 0 0 255 / 0 / 0 0 0 255"},
+        {"assignments after the construction are three.js's, not read",
+         "const gold = new THREE.MeshPhongMaterial({ color: 0xffcc00 });\ngold.shininess = 80;\n"
+         "gold.color.set(0xff0000);\ngold.needsUpdate = true;\nif (gold.shininess == 80) {}\n",
+         "255 204 0 255 / 255 204 0 255 / 17 17 17 255 / 30 / 0 0 0 255",
+         {},
+         {"Later assignments are not read: gold.shininess (line 2) and gold.color (line 3)."}},
+        {"JSON texture maps",
+         R"({"type":"MeshLambertMaterial","map":"5f1c","normalMap":"77aa"})",
+         "255 255 255 255 / 255 255 255 255 / 0 0 0 255 / 0 / 0 0 0 255",
+         {},
+         {"Texture maps are not read: map and normalMap."}},
     });
     EXPECT_EQ(importMaterials(R"({"type":"MeshPhongMaterial","name":"shiny"})", Source).at(0).name, "shiny");
 
-    const struct {
-        const char* name;
-        QByteArray text;
-        std::string error;
-    } bad[] = {
+    expectErrors({
         {"broken JSON", "{\"type\": \"MeshPhongMaterial\",\n\"color\": 12,,\n}",
          "Material file m, line 2: the JSON is not valid: unterminated object"},
         {"another material type", R"({"type":"MeshStandardMaterial","color":1})",
-         "Material file m: a three.js MeshPhongMaterial or MeshLambertMaterial is expected, not "
+         "Material file m: a three.js MeshPhongMaterial, MeshLambertMaterial or MeshBasicMaterial is expected, not "
          "\"MeshStandardMaterial\""},
+        {"a scene of other types only",
+         R"({"metadata":{"type":"Object"},"materials":[{"uuid":"a1","type":"MeshStandardMaterial","name":"m"}]})",
+         "Material file m: a three.js MeshPhongMaterial, MeshLambertMaterial or MeshBasicMaterial is expected, not "
+         "the scene's MeshStandardMaterial \"m\""},
+        {"JSON of no material", R"({"metadata":{"type":"Object"}})",
+         "Material file m: a three.js MeshPhongMaterial, MeshLambertMaterial or MeshBasicMaterial is expected, not "
+         "JSON without a \"type\""},
         {"a colour as a string", R"({"type":"MeshPhongMaterial","color":"red"})",
          "Material file m: \"color\" should be a number"},
         {"a colour beyond 0xffffff", R"({"type":"MeshPhongMaterial","color":16777216})",
          "Material file m: \"color\" should be a colour from 0 to 16777215 (0xffffff), not 16777216"},
         {"code of another material type", "\nconst m = new THREE.MeshStandardMaterial({ color: 0xff0000 });",
-         "Material file m, line 2: only MeshPhongMaterial and MeshLambertMaterial are read, not "
+         "Material file m, line 2: only MeshPhongMaterial, MeshLambertMaterial and MeshBasicMaterial are read, not "
          "\"MeshStandardMaterial\""},
         {"code that makes no material", "// MeshPhongMaterial is not used here\nconst m = makeMaterial();",
-         "Material file m: no material in it: the code makes no three.js MeshPhongMaterial or MeshLambertMaterial"},
+         "Material file m: no material in it: the code makes no three.js MeshPhongMaterial, MeshLambertMaterial or "
+         "MeshBasicMaterial"},
         {"code with a colour in a variable", "new THREE.MeshPhongMaterial({\n  color: tint,\n});",
          "Material file m, line 2: color should be a colour such as 0xffffff, not \"tint\""},
-    };
-    for (const auto& c : bad) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(errorOf(c.text), c.error);
-    }
+    });
+}
+
+// What three.js's constructors set where the text says nothing, as three.js
+// itself gives it (read back by ThreeJsExportTest through toJSON()).
+TEST(MaterialImport, ThreeJsTakesTheConstructedMaterialsDefaults)
+{
+    expectCases({
+        {"Phong: color 0xffffff, specular 0x111111, shininess 30, emissive 0, opacity 1",
+         "new THREE.MeshPhongMaterial()", "255 255 255 255 / 255 255 255 255 / 17 17 17 255 / 30 / 0 0 0 255"},
+        {"Phong with a colour only", "new MeshPhongMaterial({ color: 0x44aa88 })",
+         "68 170 136 255 / 68 170 136 255 / 17 17 17 255 / 30 / 0 0 0 255"},
+        {"Phong JSON with a colour only", R"({"type":"MeshPhongMaterial","color":4500104})",
+         "68 170 136 255 / 68 170 136 255 / 17 17 17 255 / 30 / 0 0 0 255"},
+        {"Lambert: no highlight", "new THREE.MeshLambertMaterial({ color: 0x44aa88 })",
+         "68 170 136 255 / 68 170 136 255 / 0 0 0 255 / 0 / 0 0 0 255"},
+        {"Basic: unlit, the colour as the emission", "new THREE.MeshBasicMaterial({ color: 0x44aa88 })",
+         "0 0 0 255 / 0 0 0 255 / 0 0 0 255 / 0 / 68 170 136 255"},
+        {"Basic, translucent", "new THREE.MeshBasicMaterial({ transparent: true, opacity: 0.5 })",
+         "0 0 0 255 / 0 0 0 128 / 0 0 0 255 / 0 / 255 255 255 255"},
+    });
+}
+
+TEST(MaterialImport, ThreeJsTextsOfSeveralMaterialsOfferEach)
+{
+    // Code: every material constructed, named by its name or its variable;
+    // the kinds not read are left out, and every material says so.
+    const QByteArray code = "const gold = new THREE.MeshPhongMaterial({ color: 0xffcc00 });\n"
+                            "const floor = new THREE.MeshStandardMaterial({ roughness: 1 });\n"
+                            "const sky = new THREE.MeshBasicMaterial({ color: 0x88ccff, name: 'sky' });\n"
+                            "const gold2 = new THREE.MeshLambertMaterial({ color: 0xffcc00, name: 'gold' });\n";
+    const auto materials = importMaterials(code, Source);
+    ASSERT_EQ(materials.size(), 3u);
+    const QString leftOut = QStringLiteral("Left out, having no counterpart in OpenGL's fixed-function lighting: "
+                                           "MeshStandardMaterial \"floor\" (line 2).");
+    EXPECT_EQ(materials[0].notes, QStringList({leftOut}));
+    EXPECT_EQ(numbers(materials[1]), "0 0 0 255 / 0 0 0 255 / 0 0 0 255 / 0 / 136 204 255 255");
+    EXPECT_EQ(numbers(materials[2]), "255 204 0 255 / 255 204 0 255 / 0 0 0 255 / 0 / 0 0 0 255");
+    // Two of one name told apart by their line.
+    EXPECT_EQ(materialChoiceItems(materials),
+              QStringList({"gold (MeshPhongMaterial, line 1)", "sky (MeshBasicMaterial)",
+                           "gold (MeshLambertMaterial, line 4)"}));
+    EXPECT_EQ(materialChoiceText(materials),
+              QStringLiteral("MeshPhongMaterial: the ambient takes the colour, as three.js lights it.\n"
+                             "MeshBasicMaterial: it is unlit, so its colour is the emission and the ambient, diffuse "
+                             "and specular are black.\n"
+                             "MeshLambertMaterial: the ambient takes the colour; it has no highlight, so the specular "
+                             "and shininess are 0.\n") +
+                  leftOut);
+
+    // A scene's JSON (ObjectLoader's format) is read by its materials.
+    const QByteArray scene = R"({
+  "metadata": {"version": 4.6, "type": "Object", "generator": "Object3D.toJSON"},
+  "geometries": [{"uuid": "g1", "type": "BoxGeometry"}],
+  "materials": [
+    {"uuid": "m1", "type": "MeshPhongMaterial", "name": "red", "color": 16711680},
+    {"uuid": "m2", "type": "MeshPhysicalMaterial", "name": "glass"},
+    {"uuid": "m3", "type": "MeshPhongMaterial", "name": "red", "color": 255, "map": "t1"}
+  ],
+  "object": {"uuid": "o1", "type": "Scene", "children": []}
+})";
+    const auto fromScene = importMaterials(scene, Source);
+    ASSERT_EQ(fromScene.size(), 2u);
+    EXPECT_EQ(numbers(fromScene[1]), "0 0 255 255 / 0 0 255 255 / 17 17 17 255 / 30 / 0 0 0 255");
+    EXPECT_EQ(materialChoiceItems(fromScene),
+              QStringList({"red (MeshPhongMaterial, line 5)", "red (MeshPhongMaterial, line 7)"}));
+    EXPECT_EQ(fromScene[1].notes, QStringList({"Texture maps are not read: map.",
+                                               "Left out, having no counterpart in OpenGL's fixed-function lighting: "
+                                               "MeshPhysicalMaterial \"glass\" (line 6)."}));
+
+    // MTL's choice: names as they are, the line only where two share one.
+    const auto mtl = importMaterials("newmtl a\nKd 1 0 0\nnewmtl b\nnewmtl a\n", Source);
+    EXPECT_EQ(materialChoiceItems(mtl), QStringList({"a (line 1)", "b", "a (line 4)"}));
+    EXPECT_EQ(materialChoiceText(mtl), QString());
+}
+
+// An export edited since in another program: the stored numbers are used only
+// where the file's own values still agree with them (three.js's own toJSON()
+// after an edit is in ThreeJsExportTest).
+TEST(MaterialImport, StoredNumbersYieldToEditsOfTheFile)
+{
+    // Brass with translucent ambient and specular alphas, which MTL cannot hold.
+    MaterialNumbers brass{{84, 57, 7, 200, 199, 145, 29, 255, 253, 240, 206, 100, 0, 0, 0, 255}, 28};
+    const QString notUsed = QStringLiteral(
+        "The exact numbers stored in the file (%1) were not used for the %2: the file's own values there differ "
+        "from them, so it was changed after it was written, and its own values were loaded.");
+
+    const std::string mtl = materialMtl(FormatMaterials::fromNumbers(brass), "Brass");
+    const auto unchanged = importMaterials(QByteArray::fromStdString(mtl), Source).at(0);
+    EXPECT_EQ(unchanged.numbers, brass);
+    EXPECT_TRUE(unchanged.notes.empty());
+
+    // Kd made red by hand: the red diffuse, the rest (and the alphas) exact.
+    QByteArray edited = QByteArray::fromStdString(mtl);
+    const qsizetype kd = edited.indexOf("\nKd ");
+    edited.replace(kd, edited.indexOf('\n', kd + 1) - kd, "\nKd 1 0 0");
+    const auto red = importMaterials(edited, Source).at(0);
+    EXPECT_EQ(numbers(red), "84 57 7 200 / 255 0 0 255 / 253 240 206 100 / 28 / 0 0 0 255");
+    EXPECT_EQ(red.notes, QStringList({notUsed.arg("its first comment line", "diffuse")}));
+
+    // three.js JSON: the colour makes the ambient too, so both follow the edit.
+    QJsonObject json = QJsonDocument::fromJson(
+                           QByteArray::fromStdString(materialThreeJsJson(FormatMaterials::fromNumbers(brass), "u")))
+                           .object();
+    json["color"] = 0xff0000;
+    json["shininess"] = 100;
+    const auto three = importMaterials(QJsonDocument(json).toJson(), Source).at(0);
+    EXPECT_EQ(numbers(three), "255 0 0 200 / 255 0 0 255 / 253 240 206 100 / 100 / 0 0 0 255");
+    EXPECT_EQ(three.notes, QStringList({notUsed.arg("its userData", "ambient, diffuse and shininess")}));
 }
 
 TEST(MaterialImport, TheProgramsOwnTextsGoToTheirReaders)

@@ -41,6 +41,8 @@ MaterialNumbers readBack(const std::string& text)
         importMaterials(QByteArray::fromStdString(text), QStringLiteral("round trip"));
     EXPECT_EQ(read.size(), 1u);
     EXPECT_TRUE(read.empty() || read.front().clamped.empty());
+    // An export as written agrees with the numbers stored in it: nothing to say.
+    EXPECT_TRUE(read.empty() || read.front().notes.empty()) << read.front().notes.join(' ').toStdString();
     return read.empty() ? MaterialNumbers{} : read.front().numbers;
 }
 
