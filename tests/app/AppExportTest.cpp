@@ -22,6 +22,7 @@
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
+#include "workflow/SceneOwner.h"
 
 namespace {
 
@@ -329,5 +330,13 @@ TEST_F(AppExport, CopiedLightingFunctionPastesBack)
     QGuiApplication::clipboard()->setText(copied);
     form->Actions->PasteAction->trigger();
     EXPECT_EQ(materialNumbers(form->Material), materialNumbers(m));
+
+    // The scene's light, a lamp on the bodies written in eye space.
+    Scene next = form->CurrentScene->scene();
+    next.light.position = {0.0f, 3.0f, 1.0f, 1.0f};
+    next.light.movesWithBodies = true;
+    form->CurrentScene->change(next, QStringLiteral("light"));
+    EXPECT_EQ(Copied(exports().copyLightingAction).toStdString(),
+              lightingFunction(form->Material, lightInEyeSpace(next.light, startCamera())));
     EXPECT_EQ(watcher->Texts, QStringList());
 }

@@ -129,3 +129,25 @@ TEST(LightingShader, EachDialectUsesOnlyWhatItsProgramsProvide)
                 }
             }
 }
+
+// A lamp on the bodies is written where the camera puts it before any turn:
+// a point by the whole matrix, a direction by its rotation alone.
+TEST(LightingShader, ALampOnTheBodiesGoesToEyeSpace)
+{
+    LightSettings lamp;
+    lamp.movesWithBodies = true;
+    lamp.position = {1.0f, 2.0f, 3.0f, 1.0f};
+    lamp.spotDirection = {0.0f, 0.5f, 1.0f};
+    const LightSettings eye = lightInEyeSpace(lamp, startCamera());
+    EXPECT_EQ(eye.position, (std::array<float, 4>{-1.0f, 2.0f, -11.0f, 1.0f}));
+    EXPECT_EQ(eye.spotDirection, (std::array<float, 3>{0.0f, 0.5f, -1.0f}));
+    EXPECT_FALSE(eye.movesWithBodies);
+    lamp.position = {1.0f, 2.0f, 3.0f, 0.0f};
+    EXPECT_EQ(lightInEyeSpace(lamp, startCamera()).position, (std::array<float, 4>{-1.0f, 2.0f, -3.0f, 0.0f}));
+    // The uniform placement declares what the renderer sets each frame.
+    const GlslProgram program = lightingProgram(TMaterial{}, lamp, GlslDialect::Compatibility110,
+                                                LightingRate::PerVertex, LightPlacement::Uniform);
+    EXPECT_NE(program.vertex.find("uniform vec4 lightPosition;"), std::string::npos);
+    EXPECT_NE(program.vertex.find("uniform vec3 lightSpotDirection;"), std::string::npos);
+    EXPECT_EQ(program.vertex.find("const vec4 lightPosition"), std::string::npos);
+}
