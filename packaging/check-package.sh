@@ -37,6 +37,7 @@ work=$(realpath "$work")
 
 progdir=$libdir/material-settings
 exe=$progdir/material-settings
+reader=$progdir/material-settings-model-reader
 link=$bindir/material-settings
 desktop=$datadir/applications/$app_id.desktop
 metainfo=$datadir/metainfo/$app_id.metainfo.xml
@@ -60,6 +61,16 @@ check_tree() {
     file -b "$root/$exe" | grep -q '^ELF' || fault "$what: $exe is not an ELF program"
   else
     fault "$what: no executable $exe"
+  fi
+  # Models are read by a program of their own, found beside the window's.
+  if [ -f "$root/$reader" ] && [ -x "$root/$reader" ]; then
+    file -b "$root/$reader" | grep -q '^ELF' || fault "$what: $reader is not an ELF program"
+    # It reads a model: its answer starts with the answer's magic.
+    printf 'v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n' >"$work/triangle.obj"
+    [ "$("$root/$reader" "$work/triangle.obj" 2>&1 | head -c 8)" = MSMODEL1 ] ||
+      fault "$what: $reader does not read a one-triangle OBJ"
+  else
+    fault "$what: no executable $reader"
   fi
   local bmp=$root/$progdir/Background.bmp
   if [ -f "$bmp" ]; then
@@ -169,7 +180,7 @@ dpkg-deb -f "$deb" Maintainer | grep -Eq '^[^<]+ <[^@>]+@[^>]+>$' || fault "pack
 
 depends=$(dpkg-deb -f "$deb" Depends)
 has_depend() { echo ", $depends," | grep -Eq ", ($1)[ ,]"; }
-for lib in libqt6core6 libqt6gui6 libqt6widgets6 'libgl1|libopengl0' qt6-qpa-plugins libc6; do
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 'libgl1|libopengl0' qt6-qpa-plugins libc6 libassimp5; do
   has_depend "$lib" || fault "package: Depends does not name $lib: $depends"
 done
 
@@ -180,6 +191,7 @@ want_target=$(realpath -m --relative-to="/usr/$bindir" "/usr/$exe")
 grep -Eq "^l.* \./usr/$link -> $want_target\$" "$work/contents" ||
   fault "package: no link ./usr/$link -> $want_target"
 grep -Eq "^-rwxr-xr-x .* \./usr/$exe\$" "$work/contents" || fault "package: no executable ./usr/$exe"
+grep -Eq "^-rwxr-xr-x .* \./usr/$reader\$" "$work/contents" || fault "package: no executable ./usr/$reader"
 grep -Eq "^-rw-r--r-- .* \./usr/$progdir/Background\.bmp\$" "$work/contents" ||
   fault "package: no ./usr/$progdir/Background.bmp"
 # Nothing of the build (libraries, headers, test programs) may come along.
@@ -189,12 +201,13 @@ stray=$(awk '$1 !~ /^d/ { print $6 }' "$work/contents" |
 
 dpkg-deb -x "$deb" "$work/root" || die "dpkg-deb -x failed"
 check_tree "$work/root/usr" "package"
-if [ -f "$work/root/usr/$exe" ]; then
-  kind=$(file -b "$work/root/usr/$exe")
+for program in "$exe" "$reader"; do
+  [ -f "$work/root/usr/$program" ] || continue
+  kind=$(file -b "$work/root/usr/$program")
   case $kind in
-    *"not stripped"* | *debug_info*) fault "package: $exe is not stripped: $kind" ;;
+    *"not stripped"* | *debug_info*) fault "package: $program is not stripped: $kind" ;;
   esac
-fi
+done
 
 # The distribution's own checks. lintian warns that it runs as root (as in CI)
 # on its standard error; that is no tag and does not change the verdict.

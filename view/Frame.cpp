@@ -1,5 +1,7 @@
 #include "view/Frame.h"
 
+#include <QOpenGLContext>
+
 #include "view/GLView.h"
 #include "view/Light.h"
 #include "view/MeshBuffers.h"
@@ -14,6 +16,18 @@ void ApplyMaterial(const TMaterial& Material)
     glMaterialfv(GL_FRONT, GL_SPECULAR, Material.Specular);
     glMateriali(GL_FRONT, GL_SHININESS, Material.Shininess);
     glMaterialfv(GL_FRONT, GL_EMISSION, Material.Emission);
+}
+
+void FixedFunctionRenderer::drawBodies(const BodyDraw& Bodies)
+{
+    ApplyMaterial(Bodies.material);
+    Bodies.geometry.draw();
+}
+
+Renderer& fixedFunctionRenderer()
+{
+    static FixedFunctionRenderer renderer;
+    return renderer;
 }
 
 void DropCross::draw() const
@@ -86,7 +100,8 @@ void renderFrame(const FrameInput& Frame)
     Renderer& renderer = Frame.renderer ? *Frame.renderer : rendererFor(scene.shading);
     if (scene.shape == PreviewShape::Drops) {
         renderer.drawBodies({scene, Frame.material, DropCross(Frame.drop)});
-    } else if (Frame.mesh) {
+    } else if (Frame.mesh && QOpenGLContext::currentContext()) {
+        // Buffers live in a context: without one (no view) nothing is drawn.
         renderer.drawBodies({scene, Frame.material, meshBuffers(Frame.mesh)});
     }
 }

@@ -2,20 +2,6 @@
 
 #include <array>
 
-#include "view/Frame.h"
-
-void FixedFunctionRenderer::drawBodies(const BodyDraw& Bodies)
-{
-    ApplyMaterial(Bodies.material);
-    Bodies.geometry.draw();
-}
-
-Renderer& fixedFunctionRenderer()
-{
-    static FixedFunctionRenderer renderer;
-    return renderer;
-}
-
 namespace {
 
 std::array<Renderer*, 3>& renderers()

@@ -34,7 +34,8 @@ public:
 };
 
 // The design's: the front-face material (ApplyMaterial), then the geometry,
-// lit by GL light 0 as the fixed render state and applyLight leave it.
+// lit by GL light 0 as the fixed render state and applyLight leave it
+// (view/Frame.cpp, beside ApplyMaterial).
 class FixedFunctionRenderer final : public Renderer {
 public:
     void drawBodies(const BodyDraw& Bodies) override;

@@ -9,6 +9,8 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "controls/Dispatch.h"
+#include "files/RegularFile.h"
 #include "material/MaterialReader.h"
 
 namespace {
@@ -27,6 +29,38 @@ QThreadPool& readerPool()
     return *pool;
 }
 
+// Enough of a file's start for looksLikeModel.
+constexpr qint64 HeadSize = 4096;
+
+// Whether the file at Path is a model by its first bytes. Anything that
+// cannot be opened as a regular file goes the material road, whose reader
+// says why it cannot be read.
+bool isModelFile(const QString& path)
+{
+    QFile file;
+    struct stat status {};
+    QString reason;
+    if (!openRegularFile(path, file, status, reason))
+        return false;
+    return looksLikeModel(file.read(HeadSize), QFileInfo(path).fileName());
+}
+
+LoadedFile readFile(const QString& path, LoadKind kind, std::atomic<bool>& readingModel,
+                    const std::function<bool()>& cancelled)
+{
+    LoadedFile loaded;
+    loaded.isModel = kind == LoadKind::Model || (kind == LoadKind::ByContent && isModelFile(path));
+    if (loaded.isModel) {
+        readingModel = true;
+        loaded.model = readModelFile(path, cancelled);
+        return loaded;
+    }
+    // The file's content decides its format.
+    const QByteArray bytes = readMaterialFileBytes(path, cancelled);
+    loaded.materials = importMaterials(bytes, QStringLiteral("Material file ") + path);
+    return loaded;
+}
+
 } // namespace
 
 MaterialFileLoading::MaterialFileLoading(QWidget* window, Finished finished)
@@ -36,7 +70,7 @@ MaterialFileLoading::MaterialFileLoading(QWidget* window, Finished finished)
     // A coarse timer may fire up to 5 % early.
     progressTimer.setTimerType(Qt::PreciseTimer);
     progressTimer.setInterval(ProgressDelay);
-    connect(&progressTimer, &QTimer::timeout, this, &MaterialFileLoading::showProgress);
+    connect(&progressTimer, &QTimer::timeout, this, [this] { Dispatch([this] { showProgress(); }); });
 }
 
 MaterialFileLoading::~MaterialFileLoading()
@@ -46,23 +80,24 @@ MaterialFileLoading::~MaterialFileLoading()
     cancel();
 }
 
-void MaterialFileLoading::start(const QString& readPath)
+void MaterialFileLoading::start(const QString& readPath, LoadKind kind)
 {
     cancel();
     path = readPath;
-    QFuture<LoadedMaterials> future = QtConcurrent::run(&readerPool(), [readPath](QPromise<LoadedMaterials>& promise) {
-        try {
-            // The file's content decides its format; read and checked whole
-            // here, so the GUI thread only applies it.
-            const QByteArray bytes = readMaterialFileBytes(readPath, [&promise] { return promise.isCanceled(); });
-            promise.addResult(importMaterials(bytes, QStringLiteral("Material file ") + readPath));
-        } catch (...) {
-            promise.setException(std::current_exception());
-        }
-    });
-    watcher = new QFutureWatcher<LoadedMaterials>(this);
+    readingModel = std::make_shared<std::atomic<bool>>(kind == LoadKind::Model);
+    QFuture<LoadedFile> future =
+        QtConcurrent::run(&readerPool(), [readPath, kind, model = readingModel](QPromise<LoadedFile>& promise) {
+            try {
+                // Read and checked whole here, so the GUI thread only
+                // applies it.
+                promise.addResult(readFile(readPath, kind, *model, [&promise] { return promise.isCanceled(); }));
+            } catch (...) {
+                promise.setException(std::current_exception());
+            }
+        });
+    watcher = new QFutureWatcher<LoadedFile>(this);
     auto* current = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, current] { done(current); });
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, current] { Dispatch([&] { done(current); }); });
     watcher->setFuture(future);
     progressTimer.start();
 }
@@ -80,13 +115,13 @@ void MaterialFileLoading::cancel()
     watcher = nullptr;
 }
 
-void MaterialFileLoading::done(QFutureWatcher<LoadedMaterials>* finishedWatcher)
+void MaterialFileLoading::done(QFutureWatcher<LoadedFile>* finishedWatcher)
 {
     // A read that failed counts as cancelled for QFuture too; only the
     // watcher tells whether this one is still wanted.
     if (finishedWatcher != watcher)
         return;
-    const QFuture<LoadedMaterials> read = watcher->future();
+    const QFuture<LoadedFile> read = watcher->future();
     const QString readPath = path;
     progressTimer.stop();
     closeProgress();
@@ -106,7 +141,8 @@ void MaterialFileLoading::showProgress()
         return;
     progress = new QProgressDialog(window);
     progress->setObjectName(QStringLiteral("LoadProgress"));
-    progress->setWindowTitle(QStringLiteral("Load material parameters"));
+    progress->setWindowTitle(readingModel && *readingModel ? QStringLiteral("Load model")
+                                                           : QStringLiteral("Load material parameters"));
     progress->setLabelText(QStringLiteral("Reading %1 ...").arg(QDir::toNativeSeparators(QFileInfo(path).fileName())));
     progress->setCancelButtonText(QStringLiteral("Cancel"));
     progress->setRange(0, 0); // no steps to count: a busy bar
@@ -119,7 +155,7 @@ void MaterialFileLoading::showProgress()
     progress->setAttribute(Qt::WA_ShowWithoutActivating);
     progressHadKeyboard = false;
     progress->installEventFilter(this);
-    connect(progress, &QProgressDialog::canceled, this, &MaterialFileLoading::cancel);
+    connect(progress, &QProgressDialog::canceled, this, [this] { Dispatch([this] { cancel(); }); });
     progress->show();
 }
 

@@ -6,19 +6,22 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <vector>
 
 #include "formats/MaterialImport.h"
+#include "model/ModelFile.h"
 
 class QProgressDialog;
 class QWidget;
 template <class T>
 class QFutureWatcher;
 
-// Reads material files on a worker thread, so that a slow file (a network or
+// Reads material files and model files on a worker thread, so that a slow file (a network or
 // FUSE mount) never stops the window: the view keeps turning and drawing
 // meanwhile. A read that takes longer than ProgressDelay shows a small
 // dialog with Cancel. One read at a time: a new one cancels the one under
@@ -32,22 +35,35 @@ class QFutureWatcher;
 // (several only for MTL).
 using LoadedMaterials = std::vector<ImportedMaterial>;
 
+// What a read of either kind gives: a material file's materials, or a
+// model (its mesh, or the reader's refusal, which names the file).
+struct LoadedFile {
+    bool isModel = false;
+    LoadedMaterials materials;
+    ModelReadResult model;
+};
+
+// What a file is read as: a material file, a model, or what its content
+// says (a drop: looksLikeModel on its first bytes, else a material file).
+enum class LoadKind { Material, Model, ByContent };
+
 class MaterialFileLoading : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds ProgressDelay{1000};
 
     // Finished runs on the GUI thread when a read that was not cancelled has
-    // ended; Read.result() gives the materials or throws the read's error.
-    using Finished = std::function<void(const QString& Path, const QFuture<LoadedMaterials>& Read)>;
+    // ended; Read.result() gives what was read or throws a material read's
+    // error (a model's refusal comes in the result).
+    using Finished = std::function<void(const QString& Path, const QFuture<LoadedFile>& Read)>;
 
     // The progress dialog is shown over Window.
     MaterialFileLoading(QWidget* window, Finished finished);
     // Abandons a read under way.
     ~MaterialFileLoading() override;
 
-    // Starts reading Path; a read under way is cancelled first.
-    void start(const QString& path);
+    // Starts reading Path as Kind; a read under way is cancelled first.
+    void start(const QString& path, LoadKind kind = LoadKind::Material);
     // Cancels the read under way, if any: its result is dropped.
     void cancel();
     bool isRunning() const { return watcher != nullptr; }
@@ -66,12 +82,15 @@ protected:
 private:
     void showProgress();
     void closeProgress();
-    void done(QFutureWatcher<LoadedMaterials>* finished);
+    void done(QFutureWatcher<LoadedFile>* finished);
 
     QPointer<QWidget> window;
     Finished finished;
     QString path;
-    QFutureWatcher<LoadedMaterials>* watcher = nullptr;
+    QFutureWatcher<LoadedFile>* watcher = nullptr;
+    // Set by the worker once it knows a model is read: the progress dialog's
+    // title says which.
+    std::shared_ptr<std::atomic<bool>> readingModel;
     QTimer progressTimer;
     QPointer<QProgressDialog> progress;
     bool progressHadKeyboard = false;

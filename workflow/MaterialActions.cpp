@@ -41,12 +41,13 @@
 
 namespace {
 
-// The one local file of a drag, or nothing. Its name does not matter: the
-// reader decides by its content, as for a file chosen in the dialog. Nothing
-// here touches the file: a drag moves over the window many times a second,
-// and a look at a file on a hung mount would stop the window; the reader, on
-// its worker thread, refuses what is no regular file.
-QString droppedMaterialFile(const QMimeData* Data)
+// The one local file of a drag, or nothing. Its name does not matter: its
+// content decides whether it is a model or a material, and the material's
+// format, on the loading's worker. Nothing here touches the file: a drag
+// moves over the window many times a second, and a look at a file on a hung
+// mount would stop the window; the reader, on its worker thread, refuses
+// what is no regular file.
+QString droppedFile(const QMimeData* Data)
 {
     if (!Data || !Data->hasUrls() || Data->urls().size() != 1 || !Data->urls().first().isLocalFile())
         return {};
@@ -90,7 +91,9 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     PasteAction = addAction(QStringLiteral("Paste material"), &MaterialActions::pasteClick);
     PasteAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
     SaveImageAction = addAction(QStringLiteral("Save view as image..."), &MaterialActions::saveImageClick);
-    Shapes = new ShapeActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    Shapes = new ShapeActions(
+        FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); },
+        [this](const QString& Path) { FileLoading->start(Path, LoadKind::Model); }, [this] { releaseKeys(); });
     Shadings = new ShadingActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     // The GLSL texts are lit by the scene's light.
     Exports->light = [this] { return FWindow.scene->scene().light; };
@@ -148,7 +151,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 
     FileLoading = new MaterialFileLoading(
-        form, [this](const QString& Path, const QFuture<LoadedMaterials>& Read) { loadRead(Path, Read); });
+        form, [this](const QString& Path, const QFuture<LoadedFile>& Read) { loadRead(Path, Read); });
     connect(FileLoading, &MaterialFileLoading::keyboardReturned, this, [this] { Dispatch([this] { releaseKeys(); }); });
 
     valuesAction = addKeyboardEntry(QStringLiteral("Material values..."), QKeySequence(Qt::CTRL | Qt::Key_E),
@@ -256,7 +259,7 @@ bool MaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(Event);
-        if (!droppedMaterialFile(drag->mimeData()).isEmpty())
+        if (!droppedFile(drag->mimeData()).isEmpty())
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -264,11 +267,12 @@ bool MaterialActions::eventFilter(QObject* Watched, QEvent* Event)
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(Event);
-        const QString path = droppedMaterialFile(drop->mimeData());
+        const QString path = droppedFile(drop->mimeData());
         if (path.isEmpty())
             return false;
         drop->acceptProposedAction();
-        run([&] { loadFile(path); });
+        // A model or a material file, as its content says.
+        run([&] { FileLoading->start(path, LoadKind::ByContent); });
         return true;
     }
     default:
@@ -300,12 +304,17 @@ void MaterialActions::loadFile(const QString& Path)
     FileLoading->start(Path);
 }
 
-void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedMaterials>& Read)
+void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedFile>& Read)
 {
     run([&] {
         // Read and checked whole before any slider moves; result() throws
-        // the read's error.
-        const LoadedMaterials materials = Read.result();
+        // a material read's error.
+        const LoadedFile loaded = Read.result();
+        if (loaded.isModel) {
+            Shapes->showModel(Path, loaded.model);
+            return;
+        }
+        const LoadedMaterials& materials = loaded.materials;
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
         FSavesAtLoad = FWindow.saveDialog->Confirmed();
         applyImported(materials, QStringLiteral("load"));
@@ -396,7 +405,7 @@ void MaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
     QTimer::singleShot(0, this, [this, action] {
         if (FWindow.widget->isActiveWindow() && !QApplication::activeModalWidget() &&
             !QApplication::activePopupWidget())
-            action();
+            run(action);
     });
 }
 

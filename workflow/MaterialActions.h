@@ -10,6 +10,7 @@
 #include "controls/KeyCodes.h"
 #include "formats/MaterialImport.h"
 #include "material/MaterialNumbers.h"
+#include "workflow/FileLoading.h"
 #include "workflow/MaterialWindow.h"
 
 class ClipboardReader;
@@ -93,7 +94,7 @@ private:
     // several), then says which values were clamped.
     void applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
     void loadClick();
-    void loadRead(const QString& Path, const QFuture<std::vector<ImportedMaterial>>& Read);
+    void loadRead(const QString& Path, const QFuture<LoadedFile>& Read);
     void copyClick();
     void pasteClick();
     void saveImageClick();

@@ -242,3 +242,27 @@ TEST_F(FrameCalls, AChangedLightIsSetOnceWhereTheFrameStarts)
     got = Record(Scene());
     EXPECT_EQ(got, design) << firstDifference(got, design);
 }
+
+// A lamp fixed to the bodies is placed after the turn in every frame; the
+// rest of the frame stays the design's.
+TEST_F(FrameCalls, ALampOnTheBodiesIsPlacedAfterTheTurnEachFrame)
+{
+    Scene lamp;
+    lamp.light.movesWithBodies = true;
+    lamp.light.position = {0.0f, 2.0f, -1.0f, 1.0f};
+    const Calls design = designFrame(Material, 12.5f, -40.0f, 7, Drop);
+    const Calls placed = {call("glLightfv", {GL_LIGHT0, GL_POSITION, 0, 2, -1, 1}),
+                          call("glLightfv", {GL_LIGHT0, GL_SPOT_DIRECTION, -1, -1, -1})};
+    // The design's frame with the lamp placed right after the two turns.
+    const std::size_t turned = 20;
+    ASSERT_EQ(design[turned - 1].name, "glRotatef");
+    Calls wanted(design.begin(), design.begin() + turned);
+    append(wanted, placed);
+    wanted.insert(wanted.end(), design.begin() + turned, design.end());
+
+    Record(lamp); // the first frame sets the rest of the light too
+    for (int frame = 0; frame < 2; ++frame) {
+        const Calls got = Record(lamp);
+        EXPECT_EQ(got, wanted) << firstDifference(got, wanted);
+    }
+}
