@@ -8,6 +8,7 @@
 #include "app/start/ProgramDirectory.h"
 #include "controls/TLabel.h"
 #include "controls/TMemo.h"
+#include "controls/TNotice.h"
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
@@ -272,4 +273,5 @@ void TForm1::Button1Click(QObject*)
     for (const QString& line : materialFileLines(Material))
         Memo1->Append(line);
     Memo1->SaveToFile(SaveDialog1->FileName());
+    ShowNotice(this, QStringLiteral("Saved to ") + SaveDialog1->FileName());
 }

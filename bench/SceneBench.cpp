@@ -128,6 +128,36 @@ void BM_DrawScene(benchmark::State& State)
     State.SetItemsProcessed(State.iterations() * (4 * VerticesPerDrop + 4));
 }
 
+// The split view of a comparison against one view of the same scene: two
+// whole frames, each kept to its half by the scissor, and the divider. Its
+// CPU per frame is measured against BM_OneViewFrame, the floor (goal at
+// most 2.1 times: twice the frame's calls, and a clear for the divider).
+void compareFrame(benchmark::State& State, bool Split)
+{
+    const auto drop = std::make_unique<TDropMesh>();
+    const TMaterial material;
+    Scene scene;
+    scene.compare.active = true;
+    scene.compare.split = Split;
+    float angle = 0.0f;
+    for (auto _ : State) {
+        renderFrame(
+            FrameInput{.scene = scene, .material = material, .rotationX = angle, .rotationZ = angle, .drop = *drop});
+        glFinish();
+        angle += 1.0f;
+    }
+}
+
+void BM_OneViewFrame(benchmark::State& State)
+{
+    compareFrame(State, false);
+}
+
+void BM_SplitViewFrame(benchmark::State& State)
+{
+    compareFrame(State, true);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +168,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark("BM_DropDraw", BM_DropDraw)->ArgName("finish")->Arg(0)->Arg(1);
         benchmark::RegisterBenchmark("BM_RenderFrame", BM_RenderFrame)->ArgName("finish")->Arg(0)->Arg(1);
         benchmark::RegisterBenchmark("BM_DrawScene", BM_DrawScene);
+        benchmark::RegisterBenchmark("BM_OneViewFrame", BM_OneViewFrame);
+        benchmark::RegisterBenchmark("BM_SplitViewFrame", BM_SplitViewFrame);
     } else {
         std::fprintf(stderr, "no desktop GL context: GL benchmarks left out\n");
     }

@@ -2,11 +2,14 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
+#include "controls/AccessibleExtents.h"
 #include "controls/TLabel.h"
+#include "controls/TNotice.h"
 #include "controls/TPanel.h"
 #include "controls/TTrackBar.h"
 
@@ -157,10 +160,26 @@ private:
     TTrackBar* Bar() const { return static_cast<TTrackBar*>(widget()); }
 };
 
+// A note of what was done: a notification, which readers speak as it
+// appears, named by its whole text (the label may show it shortened).
+class TNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit TNoticeAccessible(TNotice* Notice) : QAccessibleWidget(Notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text Kind) const override
+    {
+        if (Kind == QAccessible::Name)
+            return static_cast<TNotice*>(widget())->accessibleName();
+        return QAccessibleWidget::text(Kind);
+    }
+};
+
 QAccessibleInterface* ControlInterface(const QString& ClassName, QObject* Object)
 {
     if (!Object || !Object->isWidgetType())
         return nullptr;
+    if (ClassName == QLatin1String("TNotice"))
+        return new TNoticeAccessible(static_cast<TNotice*>(Object));
     if (ClassName == QLatin1String("TTrackBar"))
         return new TTrackBarAccessible(static_cast<TTrackBar*>(Object));
     if (ClassName == QLatin1String("TLabel"))
@@ -172,12 +191,50 @@ QAccessibleInterface* ControlInterface(const QString& ClassName, QObject* Object
     return nullptr;
 }
 
+// Whether a reader needs to hear of this event. A window that is not on
+// screen yet (a dialog being filled in before it opens, every value and
+// label of it one event or three) or no longer (a hidden dialog whose list
+// follows its folder) is nothing a reader can meet: its events are dropped,
+// and the window's own appearance tells the reader of it whole. That a
+// control went away is always passed on.
+bool ReaderNeedsEvent(QAccessibleEvent* Event)
+{
+    const QAccessible::Event type = Event->type();
+    if (type == QAccessible::ObjectDestroyed || type == QAccessible::ObjectHide)
+        return true;
+    // A list's cell has no object of its own: its list stands for it.
+    const QWidget* widget = qobject_cast<QWidget*>(Event->object());
+    QAccessibleInterface* interface = widget ? nullptr : Event->accessibleInterface();
+    for (int depth = 0; !widget && interface && depth < 8; ++depth, interface = interface->parent())
+        widget = qobject_cast<QWidget*>(interface->object());
+    if (!widget)
+        return true;
+    const QWidget* window = widget->window();
+    const QWindow* native = window->windowHandle();
+    return window->isVisible() && native && native->isVisible();
+}
+
+void FilterReaderEvents(QAccessibleEvent* Event)
+{
+    // A table's change was applied to its interface before this handler
+    // ran, and the bridge passes it on to nobody; applied twice it would
+    // shift the table's cells twice.
+    if (Event->type() == QAccessible::TableModelChanged || !ReaderNeedsEvent(Event))
+        return;
+    // Qt's own handling, which this handler stands in for while installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(Event);
+    QAccessible::installUpdateHandler(FilterReaderEvents);
+}
+
 } // namespace
 
 void InstallControlAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(ControlInterface);
+        QAccessible::installUpdateHandler(FilterReaderEvents);
+        InstallDeviceExtents();
         return true;
     }();
     Q_UNUSED(installed);

@@ -1,6 +1,9 @@
 #include "controls/TButton.h"
 
 #include <QKeyEvent>
+#include <QPainter>
+
+#include "controls/ControlStyle.h"
 
 namespace {
 
@@ -34,4 +37,17 @@ void TButton::keyReleaseEvent(QKeyEvent* Event)
     QKeyEvent space = AsSpace(Event);
     QPushButton::keyReleaseEvent(&space);
     Event->setAccepted(space.isAccepted());
+}
+
+void TButton::paintEvent(QPaintEvent* Event)
+{
+    QPushButton::paintEvent(Event);
+    if (!hasFocus())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(FocusColour(palette()), 2));
+    painter.setBrush(Qt::NoBrush);
+    // Inside the style's own edge, which it draws in its colours.
+    painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 2, 2);
 }

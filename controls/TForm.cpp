@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "controls/ControlAccessibility.h"
 #include "controls/Dispatch.h"
 #include "controls/LatinKeys.h"
+#include "controls/TTrackBar.h"
 #include "controls/XKeyboard.h"
 
 namespace {
@@ -99,6 +102,11 @@ bool TForm::eventFilter(QObject* Watched, QEvent* Event)
             if (OnKeyDown)
                 OnKeyDown(this, key, shift);
         });
+        const Qt::KeyboardModifiers modifiers = keyEvent->modifiers() & ~Qt::KeypadModifier;
+        if (key != 0 && keyEvent->key() == Qt::Key_F6 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+            FocusNextTrackBar(modifiers & Qt::ShiftModifier);
+            return true;
+        }
     } else {
         if (keyEvent->isAutoRepeat())
             return false;
@@ -125,6 +133,24 @@ std::uint16_t TForm::KeyCode(const QKeyEvent& Event)
     static const TKeyboardGroups noGroups;
     return LatinKeyCode(code, Event.key(), Event.nativeScanCode(), TXKeyboard::GroupOfState(Event.nativeModifiers()),
                         FKeyboard ? FKeyboard->Groups() : noGroups);
+}
+
+void TForm::FocusNextTrackBar(bool Backwards)
+{
+    QList<TTrackBar*> bars = findChildren<TTrackBar*>();
+    bars.removeIf([this](const TTrackBar* Bar) { return !Bar->isVisibleTo(this) || !Bar->isEnabled(); });
+    if (bars.isEmpty())
+        return;
+    auto place = [this](const TTrackBar* Bar) {
+        const QPoint at = Bar->mapTo(this, QPoint(0, 0));
+        return std::pair(at.y(), at.x());
+    };
+    std::stable_sort(bars.begin(), bars.end(),
+                     [&](const TTrackBar* A, const TTrackBar* B) { return place(A) < place(B); });
+    const qsizetype at = bars.indexOf(qobject_cast<TTrackBar*>(focusWidget()));
+    const qsizetype count = bars.size();
+    const qsizetype next = at < 0 ? (Backwards ? count - 1 : 0) : (at + (Backwards ? count - 1 : 1)) % count;
+    bars[next]->setFocus(Backwards ? Qt::BacktabFocusReason : Qt::TabFocusReason);
 }
 
 void TForm::KeyUp(const std::optional<TKeyRelease>& Release)

@@ -29,7 +29,11 @@ enum TCloseAction { caNone, caHide, caFree, caMinimize };
 //   held, and where it cannot, the release half of an auto-repeat is not
 //   passed on (a real release then reaches OnKeyUp a few milliseconds late).
 //   On a non-Latin layout the letter keys get the codes of the Latin letters
-//   of the same physical keys.
+//   of the same physical keys;
+// - F6 gives the keyboard focus to the next of the form's visible track bars
+//   in reading order (row by row, left to right), Shift+F6 to the one
+//   before, round at the ends: Tab never reaches a track bar, and without
+//   this a keyboard could not reach one at all.
 class TForm : public QWidget {
     Q_OBJECT
 public:
@@ -55,6 +59,7 @@ protected:
 private:
     std::uint16_t KeyCode(const QKeyEvent& Event);
     void KeyUp(const std::optional<TKeyRelease>& Release);
+    void FocusNextTrackBar(bool Backwards);
 
     bool FShown = false;
     std::unique_ptr<TXKeyboard> FKeyboard;

@@ -6,13 +6,17 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include "controls/ScreenFit.h"
 
 namespace {
 
@@ -93,6 +97,29 @@ public:
 
 } // namespace
 
+namespace {
+
+// Over the parent's centre, at the size it had last time (its own size the
+// first time), moved and shrunk into the screen's free area as the window
+// is: a small screen at a large scale cuts off the file type row and the
+// buttons otherwise. What the dialog's layout needs at least gives way to
+// the screen: its lists shrink first.
+void FitToScreen(QFileDialog& Dialog)
+{
+    const QWidget* parent = Dialog.parentWidget();
+    if (!parent)
+        return;
+    Dialog.ensurePolished();
+    if (QLayout* layout = Dialog.layout())
+        layout->setSizeConstraint(QLayout::SetNoConstraint);
+    Dialog.setMinimumSize(0, 0);
+    const QSize size = Dialog.testAttribute(Qt::WA_Resized) ? Dialog.size() : Dialog.sizeHint();
+    const QPoint centre = parent->window()->frameGeometry().center();
+    PlaceOnScreen(&Dialog, centre - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
+} // namespace
+
 TOpenDialog::TOpenDialog(QWidget* Parent) : TOpenDialog(Parent, false) {}
 
 TOpenDialog::TOpenDialog(QWidget* Parent, bool ForSaving) : QObject(Parent), FParent(Parent), FForSaving(ForSaving) {}
@@ -128,6 +155,16 @@ bool TOpenDialog::Execute()
         connect(FDialog, &QObject::destroyed, [icons] { delete icons; });
     }
     auto& dialog = static_cast<TOpenFileDialog&>(*FDialog);
+    // The folders are watched only while the dialog is open (a hidden
+    // dialog would follow every change, and tell a screen reader of each).
+    // Watching again, the folder is read anew: what changed meanwhile shows.
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (files && files->testOption(QFileSystemModel::DontWatchForChanges)) {
+        files->setOption(QFileSystemModel::DontWatchForChanges, false);
+        const QString folder = dialog.directory().absolutePath();
+        dialog.setDirectory(QDir::rootPath());
+        dialog.setDirectory(folder);
+    }
     dialog.setWindowTitle(FTitle);
     dialog.setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -146,6 +183,7 @@ bool TOpenDialog::Execute()
         dialog.setDirectory(info.absolutePath());
         dialog.selectFile(info.absoluteFilePath());
     }
+    FitToScreen(dialog);
     // The name is taken as the dialog confirms it. Asked for once exec has
     // returned, the dialog may already answer otherwise: events that reach
     // it on the way out (its folder's files changing as the save list
@@ -155,6 +193,8 @@ bool TOpenDialog::Execute()
         connect(&dialog, &QFileDialog::filesSelected, this, [&chosen](const QStringList& Files) { chosen = Files; });
     const int result = dialog.exec();
     disconnect(confirm);
+    if (files)
+        files->setOption(QFileSystemModel::DontWatchForChanges, true);
     // A completion list still open when the dialog closes stays on screen
     // over the window and takes the next click.
     for (QCompleter* completer : dialog.findChildren<QCompleter*>())

@@ -106,9 +106,9 @@ void TTrackBar::paintEvent(QPaintEvent* Event)
     QSlider::paintEvent(Event);
     if (!hasFocus())
         return;
-    // The keyboard focus as a ring round the thumb, in the highlight colour
-    // of the window the bar sits in (the bar's own palette has the plain
-    // track colour there). Styles show it only after Tab, which never
+    // The keyboard focus as a ring round the thumb, in the focus colour of
+    // the window the bar sits in (the bar's own palette has the plain track
+    // colour as its highlight). Styles show it only after Tab, which never
     // reaches a track bar.
     QStyleOptionSlider option;
     initStyleOption(&option);
@@ -116,7 +116,7 @@ void TTrackBar::paintEvent(QPaintEvent* Event)
     const QWidget* around = parentWidget() ? parentWidget() : this;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(around->palette().color(QPalette::Highlight), 2));
+    painter.setPen(QPen(FocusColour(around->palette()), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(handle).adjusted(1, 1, -1, -1), 2, 2);
 }

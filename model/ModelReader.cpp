@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -289,11 +290,29 @@ ReaderOutcome runModelReader(const QString& program, const QString& path, const 
     return fail(QString::fromStdString(checked.refusal.empty() ? checked.fault : checked.refusal));
 }
 
+namespace {
+// Set by tests on the GUI thread, read by the workers that start readers.
+std::mutex otherReaderLock;
+QString& otherReader()
+{
+    static QString program;
+    return program;
+}
+} // namespace
+
+void setModelReaderProgram(const QString& program)
+{
+    const std::lock_guard<std::mutex> hold(otherReaderLock);
+    otherReader() = program;
+}
+
 QString modelReaderProgram()
 {
-    const QByteArray other = qgetenv("MS_MODEL_READER");
-    if (!other.isEmpty())
-        return QFile::decodeName(other);
+    {
+        const std::lock_guard<std::mutex> hold(otherReaderLock);
+        if (!otherReader().isEmpty())
+            return otherReader();
+    }
     // Worked out once: the program's folder does not change while it runs.
     static const QString beside =
         QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(ModelReaderName));

@@ -38,8 +38,12 @@ struct ReaderOutcome {
 ReaderOutcome runModelReader(const QString& program, const QString& path, const std::function<bool()>& cancelled,
                              std::chrono::milliseconds timeLimit = ReaderTimeLimit);
 
-// The reader beside the running program; the environment variable
-// MS_MODEL_READER names another (the tests' builds and doubles).
+// The reader beside the running program, or the one setModelReaderProgram
+// named. The program takes nothing from its environment, so no variable can
+// make it run another program.
 QString modelReaderProgram();
+// Another reader for the tests (their builds and doubles); empty: the one
+// beside the program again.
+void setModelReaderProgram(const QString& program);
 
 inline constexpr const char* CancelledText = "the read was cancelled";

@@ -2,6 +2,8 @@
 
 #include <QOpenGLContext>
 
+#include "material/SliderState.h"
+#include "view/Backdrop.h"
 #include "view/GLView.h"
 #include "view/Light.h"
 #include "view/MeshBuffers.h"
@@ -18,10 +20,33 @@ void ApplyMaterial(const TMaterial& Material)
     glMaterialfv(GL_FRONT, GL_EMISSION, Material.Emission);
 }
 
+namespace {
+
+// Both sides the same material, as the design has one.
+void applyMaterialToBothSides(const TMaterial& Material)
+{
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, Material.Ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, Material.Diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, Material.Specular);
+    glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, Material.Shininess);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, Material.Emission);
+}
+
+} // namespace
+
 void FixedFunctionRenderer::drawBodies(const BodyDraw& Bodies)
 {
-    ApplyMaterial(Bodies.material);
+    if (!Bodies.scene.light.twoSided) {
+        ApplyMaterial(Bodies.material);
+        Bodies.geometry.draw();
+        return;
+    }
+    // Two-sided lighting shows what culling hides: the inside of an open
+    // shape, lit from its own side. Culling is the fixed state again after.
+    applyMaterialToBothSides(Bodies.material);
+    glDisable(GL_CULL_FACE);
     Bodies.geometry.draw();
+    glEnable(GL_CULL_FACE);
 }
 
 Renderer& fixedFunctionRenderer()
@@ -72,8 +97,57 @@ void drawBackdrop(GLuint BackgroundTexture)
 
 } // namespace
 
+namespace {
+
+// The split view of a comparison: the frame of material A (the frame's
+// material) in the view's left half and that of B (the scene's
+// compare.materialB) in its right half, each drawn whole with the same
+// projection, shape, light and turn, and kept to its half by the scissor,
+// so each half is exactly that part of a full picture of its material. A
+// white divider two device pixels wide goes between them.
+void renderSplitFrame(const FrameInput& Frame)
+{
+    constexpr GLsizei DividerWidth = 2;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint x = viewport[0], y = viewport[1];
+    const GLsizei width = viewport[2], height = viewport[3];
+    const GLsizei left = width / 2;
+
+    // Each half is a whole frame of one material; the scene given to it is
+    // not split, so it draws as one.
+    Scene half = Frame.scene;
+    half.compare.split = false;
+    const TMaterial materialB = stateMaterial(Frame.scene.compare.materialB);
+    const auto drawHalf = [&](const TMaterial& Material, GLint From, GLsizei Width) {
+        glScissor(From, y, Width, height);
+        renderFrame(FrameInput{.scene = half,
+                               .material = Material,
+                               .rotationX = Frame.rotationX,
+                               .rotationZ = Frame.rotationZ,
+                               .backgroundTexture = Frame.backgroundTexture,
+                               .drop = Frame.drop,
+                               .mesh = Frame.mesh,
+                               .renderer = Frame.renderer});
+    };
+    glEnable(GL_SCISSOR_TEST);
+    drawHalf(Frame.material, x, left);
+    drawHalf(materialB, x + left, width - left);
+    glScissor(x + left - DividerWidth / 2, y, DividerWidth, height);
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f); // the fixed state's
+    glDisable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
 void renderFrame(const FrameInput& Frame)
 {
+    if (Frame.scene.compare.active && Frame.scene.compare.split) {
+        renderSplitFrame(Frame);
+        return;
+    }
     const Scene& scene = Frame.scene;
     // Stencil and accumulation are not part of the view; clearing them too
     // costs nothing and keeps the frame independent of what the view has.
@@ -88,7 +162,10 @@ void renderFrame(const FrameInput& Frame)
         applyLight(scene.light);
     gluLookAt(0.0, 0.0, -8.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
-    drawBackdrop(Frame.backgroundTexture);
+    if (scene.backdrop.kind == BackdropKind::Picture)
+        drawBackdrop(Frame.backgroundTexture);
+    else
+        drawOtherBackdrop(scene.backdrop);
 
     // The light was placed in eye space, so these turn the bodies and not
     // the light, unless it is a lamp fixed to the bodies.

@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QProxyStyle>
@@ -20,6 +21,7 @@
 
 #include "controls/Dispatch.h"
 #include "controls/TButton.h"
+#include "controls/TNotice.h"
 #include "controls/TOpenDialog.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
@@ -27,8 +29,11 @@
 #include "material/ClipboardMaterial.h"
 #include "material/MaterialCode.h"
 #include "view/GLView.h"
+#include "workflow/BackdropActions.h"
 #include "workflow/ClipboardReader.h"
+#include "workflow/CompareActions.h"
 #include "workflow/FileLoading.h"
+#include "workflow/LightActions.h"
 #include "workflow/MaterialChoiceDialog.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
@@ -54,16 +59,15 @@ QString droppedFile(const QMimeData* Data)
     return Data->urls().first().toLocalFile();
 }
 
-// A menu taller than the screen scrolls, with the arrow keys as anywhere,
-// instead of breaking into columns wider than a small screen.
-class ScrollingMenuStyle final : public QProxyStyle {
+// The application's style, with menus that scroll where they do not fit.
+class ScrollingMenuStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint Hint, const QStyleOption* Option, const QWidget* Widget,
-                  QStyleHintReturn* ReturnData) const override
+                  QStyleHintReturn* Return) const override
     {
         if (Hint == QStyle::SH_Menu_Scrollable)
             return 1;
-        return QProxyStyle::styleHint(Hint, Option, Widget, ReturnData);
+        return QProxyStyle::styleHint(Hint, Option, Widget, Return);
     }
 };
 
@@ -72,10 +76,14 @@ public:
 MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget), FWindow(std::move(Window))
 {
     QWidget* const form = FWindow.widget;
+    // What was done is noted right of the view, never over its picture.
+    SetNoticeArea(form, FWindow.view);
     Undo = new MaterialUndo(form, *FWindow.scene, {FWindow.sliders.begin(), FWindow.sliders.end()}, FWindow.readState);
 
     // No parent widget: the window's children stay the laid-out controls.
     ContextMenu = new QMenu();
+    // Too long for a small screen, it scrolls rather than spread into
+    // columns wider than the screen.
     auto* scrolling = new ScrollingMenuStyle;
     scrolling->setParent(ContextMenu);
     ContextMenu->setStyle(scrolling);
@@ -97,6 +105,14 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     Shadings = new ShadingActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
     // The GLSL texts are lit by the scene's light.
     Exports->light = [this] { return FWindow.scene->scene().light; };
+    Light = new LightActions(
+        FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
+    Backdrops = new BackdropActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    Compare = new CompareActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    // Beside the material's code, below its formats: the menu itself stays
+    // short enough for a small screen.
+    Exports->copyMenu->addSeparator();
+    Exports->copyMenu->addAction(Light->copyLightAction);
     UndoAction = addAction(QStringLiteral("Undo"), nullptr);
     UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(UndoAction, &QAction::triggered, this, [this] { run([this] { Undo->undo(); }); });
@@ -122,11 +138,11 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     });
     connect(ContextMenu, &QMenu::aboutToShow, this, [this] {
         Dispatch([this] {
-            // No taller than the free area of the window's screen, which a
-            // fractional scale may round down by a pixel.
-            if (const QScreen* screen = FWindow.widget->screen())
-                ContextMenu->setMaximumHeight(screen->availableGeometry().height());
             updatePaste();
+            // Whole device pixels can make the menu a pixel taller than the
+            // free area it was fitted to: it keeps inside.
+            if (const QScreen* screen = ContextMenu->screen())
+                ContextMenu->setMaximumHeight(screen->availableGeometry().height() - 1);
         });
     });
     connect(ContextMenu, &QMenu::aboutToHide, this, [this] {
@@ -171,6 +187,9 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    SaveImageAction,
                                                    Shapes->shapeMenu->menuAction(),
                                                    Shadings->shadingMenu->menuAction(),
+                                                   Light->lightAction,
+                                                   Backdrops->backdropMenu->menuAction(),
+                                                   Compare->compareMenu->menuAction(),
                                                    nullptr,
                                                    UndoAction,
                                                    RedoAction};
@@ -285,18 +304,20 @@ void MaterialActions::apply(const MaterialNumbers& Numbers, const QString& Text)
     Undo->change(stateWithNumbers(FWindow.readState(), Numbers), Text);
 }
 
-void MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text)
+const ImportedMaterial* MaterialActions::applyImported(const std::vector<ImportedMaterial>& Materials,
+                                                       const QString& Text)
 {
     const ImportedMaterial* chosen = chooseMaterial(FWindow.widget, Materials);
     if (Materials.size() > 1)
         releaseKeys(); // the choice had the keyboard
     if (!chosen)
-        return;
+        return nullptr;
     apply(chosen->numbers, Text);
     if (!importedMaterialText(*chosen).isEmpty()) {
         showImportNotes(FWindow.widget, *chosen);
         releaseKeys();
     }
+    return chosen;
 }
 
 void MaterialActions::loadFile(const QString& Path)
@@ -317,7 +338,13 @@ void MaterialActions::loadRead(const QString& Path, const QFuture<LoadedFile>& R
         const LoadedMaterials& materials = loaded.materials;
         FLastLoaded = QFileInfo(Path).absoluteFilePath();
         FSavesAtLoad = FWindow.saveDialog->Confirmed();
-        applyImported(materials, QStringLiteral("load"));
+        const ImportedMaterial* chosen = applyImported(materials, QStringLiteral("load"));
+        if (!chosen)
+            return;
+        // The material's name where the file held several to choose from.
+        const QString which =
+            materials.size() > 1 && !chosen->name.isEmpty() ? chosen->name + QStringLiteral(" from ") : QString();
+        ShowNotice(FWindow.widget, QStringLiteral("Loaded ") + which + FLastLoaded);
     });
 }
 
@@ -335,6 +362,7 @@ void MaterialActions::loadClick()
 void MaterialActions::copyClick()
 {
     QGuiApplication::clipboard()->setText(QString::fromStdString(materialCode(FWindow.material())));
+    ShowNotice(FWindow.widget, QStringLiteral("Copied as OpenGL code to the clipboard"));
 }
 
 void MaterialActions::pasteClick()
@@ -355,8 +383,10 @@ void MaterialActions::saveImageClick()
 {
     const bool accepted = ImageDialog->Execute();
     releaseKeys();
-    if (accepted)
-        savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+    if (!accepted)
+        return;
+    savePng(readBackViewFrame(FWindow.renderFrame), ImageDialog->FileName());
+    ShowNotice(FWindow.widget, QStringLiteral("Saved the view's image to ") + ImageDialog->FileName());
 }
 
 void MaterialActions::releaseKeys()
@@ -372,6 +402,7 @@ namespace {
 constexpr std::uint16_t MenuKeyCode = 0x5D;
 constexpr std::uint16_t F10KeyCode = 0x79;
 constexpr std::uint16_t EKeyCode = 'E';
+constexpr std::uint16_t LKeyCode = 'L';
 
 } // namespace
 
@@ -397,6 +428,8 @@ void MaterialActions::keyPreviewed(std::uint16_t key, TShiftState shift)
         action = [this] { valuesAction->trigger(); };
     else if (key == VK_S && shift == ssCtrl)
         action = [this] { saveAction->trigger(); };
+    else if (key == LKeyCode && shift == ssCtrl)
+        action = [this] { Light->lightAction->trigger(); };
     if (!action)
         return;
     // Once the key has reached the focused control too; and only while the
@@ -415,6 +448,11 @@ void MaterialActions::popupFromKeyboard()
     const QRect view(FWindow.view->mapToGlobal(QPoint(0, 0)), FWindow.view->size());
     const QPoint pointer = QCursor::pos();
     ContextMenu->popup(view.contains(pointer) ? pointer : view.center());
+    // Opened by a key, it starts on its first entry, as a keyboard user
+    // expects: the menu's own Down from nothing chosen (choosing the entry
+    // directly would open the presets' submenu).
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(ContextMenu, &down);
 }
 
 void MaterialActions::openValuesClick()
@@ -428,6 +466,8 @@ void MaterialActions::openValues(int selected)
         return;
     valuesDialog = new MaterialValuesDialog(FWindow, *Undo);
     valuesDialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (FWindow.scene->scene().compare.active)
+        valuesDialog->setAccessibleDescription(QString::fromLatin1(EditsMaterialAText));
     // Keys let go while the dialog had the keyboard come up now.
     connect(valuesDialog, &QDialog::finished, this, [this] { Dispatch([this] { releaseKeys(); }); });
     valuesDialog->fitToScreen();

@@ -25,6 +25,9 @@ class TSaveDialog;
 class MaterialFileLoading;
 class ShadingActions;
 class ShapeActions;
+class LightActions;
+class BackdropActions;
+class CompareActions;
 
 // What the window offers beyond its sliders: the view's context menu with
 // presets, loading, copying and pasting a material, saving the view as an
@@ -56,7 +59,14 @@ public:
     MaterialExportActions* Exports = nullptr;
     // "Preview shape": what the material is shown on.
     ShapeActions* Shapes = nullptr;
+    // "Shading": what lights the bodies.
     ShadingActions* Shadings = nullptr;
+    // "Light and scene..." (Ctrl+L) and "Copy light as OpenGL code".
+    LightActions* Light = nullptr;
+    // "Backdrop": what is drawn behind the bodies.
+    BackdropActions* Backdrops = nullptr;
+    // "Compare": a second material beside the current one.
+    CompareActions* Compare = nullptr;
 
     // Starts loading the file at Path (any name: its content decides). It is
     // read on a worker thread while the window runs on; once it has been read
@@ -92,7 +102,8 @@ private:
     void apply(const MaterialNumbers& Numbers, const QString& Text);
     // Applies the one of Materials the user takes (asked only when there are
     // several), then says which values were clamped.
-    void applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
+    // The material applied, or null when the user chose none.
+    const ImportedMaterial* applyImported(const std::vector<ImportedMaterial>& Materials, const QString& Text);
     void loadClick();
     void loadRead(const QString& Path, const QFuture<LoadedFile>& Read);
     void copyClick();

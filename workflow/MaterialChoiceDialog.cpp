@@ -1,23 +1,30 @@
 #include "workflow/MaterialChoiceDialog.h"
 
+#include <QAccessible>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 MaterialChoiceDialog::MaterialChoiceDialog(const QStringList& names, QWidget* parent, const QString& about)
     : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Choose a material"));
-    auto* label = new QLabel(QStringLiteral("The text holds %1 materials. Which one is loaded?").arg(names.size()));
+    const QString question = QStringLiteral("The text holds %1 materials. Which one is loaded?").arg(names.size());
+    auto* label = new QLabel(question);
+    setAccessibleDescription(question);
     list = new QListWidget;
     for (const QString& name : names)
         list->addItem(name.isEmpty() ? QStringLiteral("(no name)") : name);
     list->setCurrentRow(0);
     list->setAccessibleName(QStringLiteral("Materials"));
+    list->setAccessibleDescription(question);
+    list->installEventFilter(this);
     label->setBuddy(list);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     // Return in the list reaches the dialog, which presses its default button.
@@ -35,6 +42,25 @@ MaterialChoiceDialog::MaterialChoiceDialog(const QStringList& names, QWidget* pa
     layout->addWidget(list);
     layout->addWidget(buttons);
     list->setFocus();
+}
+
+bool MaterialChoiceDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt tells a reader that the list took the focus, not which material is
+    // chosen in it; that follows once the list's own focus event is out.
+    if (watched == list && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, [this] { tellCurrentItem(); });
+    return QDialog::eventFilter(watched, event);
+}
+
+void MaterialChoiceDialog::tellCurrentItem()
+{
+    if (!list->hasFocus() || list->currentRow() < 0)
+        return;
+    // As Qt tells of a current item that changes while the list has the focus.
+    QAccessibleEvent focus(list, QAccessible::Focus);
+    focus.setChild(list->currentRow());
+    QAccessible::updateAccessibility(&focus);
 }
 
 int MaterialChoiceDialog::chosenRow() const

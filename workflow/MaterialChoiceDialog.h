@@ -15,7 +15,9 @@ class QListWidget;
 // one chosen, OK and Cancel, and under the question how the kinds listed were
 // converted and what the text left out. Up and Down move through the list,
 // Return takes the one chosen, Escape cancels; a double click takes the one
-// clicked.
+// clicked. A screen reader hears the question (the description of the dialog
+// and of the list) and, as the dialog opens, the material chosen (the list's
+// current item takes the reader's focus).
 class MaterialChoiceDialog : public QDialog {
     Q_OBJECT
 public:
@@ -26,6 +28,12 @@ public:
 
     QListWidget* list = nullptr;
     QLabel* aboutLabel = nullptr; // how the kinds were converted; hidden when there is nothing to say
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tellCurrentItem();
 };
 
 // The material to apply: the only one without asking, else the one chosen in

@@ -10,6 +10,7 @@
 
 #include <array>
 
+#include "controls/TNotice.h"
 #include "controls/TSaveDialog.h"
 #include "files/FileSaving.h"
 #include "formats/MaterialExport.h"
@@ -100,8 +101,11 @@ MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMat
 QAction* MaterialExportActions::addCopy(const QString& text, std::function<std::string()> code)
 {
     QAction* action = copyMenu->addAction(text);
-    connect(action, &QAction::triggered, this, [this, code = std::move(code)] {
-        run([&] { QGuiApplication::clipboard()->setText(QString::fromStdString(code())); });
+    connect(action, &QAction::triggered, this, [this, text, code = std::move(code)] {
+        run([&] {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(code()));
+            ShowNotice(form, QStringLiteral("Copied as %1 to the clipboard").arg(text));
+        });
     });
     return action;
 }
@@ -179,6 +183,7 @@ void MaterialExportActions::exportClick()
         break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));
+    ShowNotice(form, QStringLiteral("Exported to ") + path);
 }
 
 void MaterialExportActions::exportGlslProgram(const QString& path, const TMaterial& current)

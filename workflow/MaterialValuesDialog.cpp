@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -117,6 +118,20 @@ MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, Materia
             spinBoxes[index] = spin;
             floats[index] = value;
         }
+        // The master last, as the group's own sliders come before it in the
+        // file; its number is the one it gives red, green and blue.
+        auto* masterSpin = new QSpinBox;
+        masterSpin->setRange(0, 255);
+        masterSpin->setAlignment(Qt::AlignRight);
+        masterSpin->setAccessibleName(window.groupNames[g] + QStringLiteral(" master"));
+        masterSpin->setAccessibleDescription(QStringLiteral("Sets red, green and blue at once"));
+        masterSpin->setToolTip(QStringLiteral("Sets red, green and blue at once"));
+        auto* masterCaption = new QLabel(QStringLiteral("Master"));
+        masterCaption->setBuddy(masterSpin);
+        masterCaption->setToolTip(masterSpin->toolTip());
+        boxGrid->addWidget(masterCaption, 0, count, Qt::AlignHCenter);
+        boxGrid->addWidget(masterSpin, 1, count);
+        masterBoxes[g] = masterSpin;
     }
 
     scroll = new QScrollArea;
@@ -138,10 +153,24 @@ MaterialValuesDialog::MaterialValuesDialog(const MaterialWindow& window, Materia
         connect(spinBoxes[i], &QSpinBox::valueChanged, this,
                 [this, i](int value) { Dispatch([&] { moveSlider(i, value); }); });
     }
+    for (int g = 0; g < int(masterBoxes.size()); ++g) {
+        TTrackBar* m = master(g);
+        masterBoxes[std::size_t(g)]->setValue(m->Max() - m->Position());
+        connect(masterBoxes[std::size_t(g)], &QSpinBox::valueChanged, this,
+                [this, g](int value) { Dispatch([&] { moveMaster(g, value); }); });
+    }
     arrange(2);
+    // The values in the file's order, then the masters, then the buttons.
+    QWidget* previous = spinBoxes[TabOrder.front()];
+    auto chain = [&](QWidget* next) {
+        setTabOrder(previous, next);
+        previous = next;
+    };
     for (std::size_t i = 1; i < TabOrder.size(); ++i)
-        setTabOrder(spinBoxes[TabOrder[i - 1]], spinBoxes[TabOrder[i]]);
-    setTabOrder(spinBoxes[TabOrder.back()], buttons->button(QDialogButtonBox::Ok));
+        chain(spinBoxes[TabOrder[i]]);
+    for (QSpinBox* box : masterBoxes)
+        chain(box);
+    chain(buttons->button(QDialogButtonBox::Ok));
     setTabOrder(buttons->button(QDialogButtonBox::Ok), buttons->button(QDialogButtonBox::Cancel));
     showFloats();
     select(0);
@@ -156,10 +185,32 @@ TTrackBar* MaterialValuesDialog::slider(int index) const
     return static_cast<TTrackBar*>(window.sliders[std::size_t(index)]);
 }
 
+TTrackBar* MaterialValuesDialog::master(int group) const
+{
+    return static_cast<TTrackBar*>(window.sliders[SliderState::masterIndex(ColourGroup(group))]);
+}
+
 void MaterialValuesDialog::moveSlider(int index, int value)
 {
     TTrackBar* s = slider(index);
     s->SetPosition(s->Max() - value);
+    showFloats();
+}
+
+void MaterialValuesDialog::moveMaster(int group, int value)
+{
+    TTrackBar* m = master(group);
+    m->SetPosition(m->Max() - value);
+    // The master's handler moved red, green and blue; their boxes follow
+    // without moving the sliders again, and only where the number changed.
+    for (int c = 0; c < 3; ++c) {
+        QSpinBox* box = spinBoxes[std::size_t(group * 4 + c)];
+        TTrackBar* s = slider(group * 4 + c);
+        if (box->value() != s->Max() - s->Position()) {
+            const QSignalBlocker quiet(box);
+            box->setValue(s->Max() - s->Position());
+        }
+    }
     showFloats();
 }
 

@@ -20,10 +20,12 @@ class TTrackBar;
 struct ValuesBeforeDialog;
 
 // "Material values": the numbers of the colour and shininess sliders as spin
-// boxes, grouped and named like the panels, for the keyboard and for a screen
-// too short to show the lower panels. A change moves its slider at once, so
-// the view and the labels follow; OK keeps the changes as one undo step;
-// Cancel, Escape and closing put back exactly what was there before.
+// boxes, grouped and named like the panels, and each group's master, for the
+// keyboard and for a screen too short to show the lower panels. A change
+// moves its slider at once, so the view and the labels follow (a master
+// moves its group's red, green and blue, and their boxes show it); OK keeps
+// the changes as one undo step; Cancel, Escape and closing put back exactly
+// what was there before.
 class MaterialValuesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
     // Gives one value the focus with its text selected.
     void select(int index);
     QSpinBox* spinBox(int index) const { return spinBoxes[index]; }
+    // The master of a group (ColourGroup order): the value it sets, 0..255.
+    QSpinBox* masterBox(int group) const { return masterBoxes[std::size_t(group)]; }
 
     // Lays the groups out for the form's screen and places the dialog there,
     // as large as it needs to be and no larger than the screen's free area.
@@ -48,7 +52,9 @@ public:
 
 private:
     TTrackBar* slider(int index) const;
+    TTrackBar* master(int group) const;
     void moveSlider(int index, int value);
+    void moveMaster(int group, int value);
     void showFloats();
     void arrange(int columns);
     QSize wantedSize() const;
@@ -58,6 +64,7 @@ private:
     std::unique_ptr<ValuesBeforeDialog> before;
     std::array<QSpinBox*, ValueCount> spinBoxes{};
     std::array<QLabel*, ValueCount> floats{};
+    std::array<QSpinBox*, 4> masterBoxes{};
     std::array<QGroupBox*, 4> groups{};
     QGridLayout* grid = nullptr;
     QWidget* content = nullptr;

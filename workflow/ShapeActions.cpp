@@ -45,6 +45,8 @@ QString shapeName(PreviewShape Shape)
 
 QString previewName(const Scene& Shown)
 {
+    if (Shown.compare.active && Shown.compare.split)
+        return QStringLiteral("Comparing A (left) with B (right)");
     const QString name = QStringLiteral("Material preview");
     if (Shown.shape == PreviewShape::Drops)
         return name;

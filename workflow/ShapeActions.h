@@ -64,7 +64,8 @@ private:
 QString modelDialogFilter();
 
 // "Material preview" for the drops, else with the shape: "Material preview,
-// sphere", "Material preview, model Spider.stl".
+// sphere", "Material preview, model Spider.stl"; "Comparing A (left) with B
+// (right)" while the split view shows two materials.
 QString previewName(const Scene& Shown);
 // The shape as the menu names it: "Drops", "Sphere", ... ("Model").
 QString shapeName(PreviewShape Shape);

@@ -18,10 +18,15 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QRect>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include "tests/support/XcbKeycode.h"
 
 #include <cstring>
 #include <tuple>
@@ -39,14 +44,20 @@ namespace {
 constexpr int AtspiRoleDialog = 16;
 constexpr int AtspiRoleFrame = 23;
 constexpr int AtspiRoleLabel = 29;
+constexpr int AtspiRoleList = 31;
+constexpr int AtspiRoleNotification = 101;
 constexpr int AtspiRolePanel = 39;
 constexpr int AtspiRolePushButton = 43;
 constexpr int AtspiRoleSlider = 51;
+constexpr int AtspiStateFocusable = 11;
+constexpr int AtspiStateFocused = 12;
+constexpr int AtspiStateShowing = 25;
 
 const QString AccessibleIface = QStringLiteral("org.a11y.atspi.Accessible");
 const QString ValueIface = QStringLiteral("org.a11y.atspi.Value");
 const QString TextIface = QStringLiteral("org.a11y.atspi.Text");
 const QString ActionIface = QStringLiteral("org.a11y.atspi.Action");
+const QString ComponentIface = QStringLiteral("org.a11y.atspi.Component");
 const QString PropertiesIface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 bool WaitFor(const std::function<bool()>& Done, int Ms = 30000)
@@ -199,6 +210,36 @@ public:
                     return found;
         return std::nullopt;
     }
+    // AT-SPI's state bits (ATSPI_STATE_*), as a set of numbers.
+    QSet<int> States(const TRef& Ref) const
+    {
+        QSet<int> states;
+        const QDBusMessage reply = Call(Ref, AccessibleIface, QStringLiteral("GetState"));
+        if (reply.type() != QDBusMessage::ReplyMessage)
+            return states;
+        const QDBusArgument argument = reply.arguments().value(0).value<QDBusArgument>();
+        argument.beginArray();
+        for (int word = 0; !argument.atEnd(); ++word) {
+            uint bits = 0;
+            argument >> bits;
+            for (int bit = 0; bit < 32; ++bit)
+                if (bits & (1u << bit))
+                    states.insert(word * 32 + bit);
+        }
+        argument.endArray();
+        return states;
+    }
+    QRect Extents(const TRef& Ref, uint CoordType) const
+    {
+        QRect rect;
+        const QDBusArgument argument =
+            First(Ref, ComponentIface, QStringLiteral("GetExtents"), {CoordType}).value<QDBusArgument>();
+        int x = 0, y = 0, width = 0, height = 0;
+        argument.beginStructure();
+        argument >> x >> y >> width >> height;
+        argument.endStructure();
+        return QRect(x, y, width, height);
+    }
     double Value(const TRef& Ref) const { return Property(Ref, ValueIface, QStringLiteral("CurrentValue")).toDouble(); }
     QString Text(const TRef& Ref) const { return First(Ref, TextIface, QStringLiteral("GetText"), {0, -1}).toString(); }
     QStringList ActionNames(const TRef& Ref) const
@@ -289,16 +330,40 @@ public:
                                 QStringLiteral("PropertyChange"), &Events, SLOT(PropertyChange(QDBusMessage)));
         Bus->Connection.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
                                 QStringLiteral("TextChanged"), &Events, SLOT(TextChanged(QDBusMessage)));
+        // Every event a reader could be sent, to count them.
+        const std::pair<const char*, QStringList> kinds[] = {
+            {"Object", {"PropertyChange",       "BoundsChanged",     "LinkSelected",
+                        "StateChanged",         "ChildrenChanged",   "VisibleDataChanged",
+                        "SelectionChanged",     "ModelChanged",      "ActiveDescendantChanged",
+                        "Announcement",         "AttributesChanged", "RowInserted",
+                        "RowReordered",         "RowDeleted",        "ColumnInserted",
+                        "ColumnReordered",      "ColumnDeleted",     "TextBoundsChanged",
+                        "TextSelectionChanged", "TextChanged",       "TextAttributesChanged",
+                        "TextCaretMoved"}},
+            {"Window",
+             {"PropertyChange", "Minimize", "Maximize", "Restore", "Close", "Create", "Reparent", "DesktopCreate",
+              "DesktopDestroy", "Destroy", "Activate", "Deactivate", "Raise", "Lower", "Move", "Resize", "Shade",
+              "UUshade", "Restyle"}},
+            {"Focus", {"Focus"}},
+        };
+        for (const auto& [kind, members] : kinds)
+            for (const QString& member : members)
+                Bus->Connection.connect(QString(), QString(),
+                                        QStringLiteral("org.a11y.atspi.Event.") + QLatin1String(kind), member, &Events,
+                                        SLOT(Any(QDBusMessage)));
         // Listened for before the program starts, so it sends the event from
         // the first change on.
         const TRef registry{QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry")};
-        for (const char* event : {"object:property-change:accessible-value", "object:text-changed"})
+        for (const char* event : {"object:", "window:", "focus:"})
             Bus->Call(registry, QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"),
                       {QString::fromLatin1(event), QStringList(), QString()});
 
         QProcessEnvironment program = Environment;
         program.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
         program.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        // The scaled run (tests/app/CMakeLists.txt) gives the program a scale.
+        if (qEnvironmentVariableIsSet("ACCESSIBILITY_BUS_SCALE"))
+            program.insert(QStringLiteral("QT_SCALE_FACTOR"), qEnvironmentVariable("ACCESSIBILITY_BUS_SCALE"));
         Program.setProcessEnvironment(program);
         Program.setProcessChannelMode(QProcess::ForwardedChannels);
         Program.start(QStringLiteral(PROGRAM), {});
@@ -354,6 +419,95 @@ public:
 };
 
 TSession* Running = nullptr;
+
+// Lets the program's events of a moment reach the log.
+void Settle(int Ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// The top-level X window with this title, or none.
+xcb_window_t TopLevelWindow(xcb_connection_t* Connection, const QString& Title)
+{
+    auto atom = [Connection](const char* name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
+            xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, uint16_t(strlen(name)), name), nullptr),
+            &free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t netName = atom("_NET_WM_NAME"), utf8 = atom("UTF8_STRING");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(Connection)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(Connection, xcb_query_tree(Connection, root), nullptr), &free);
+    const int count = tree ? xcb_query_tree_children_length(tree.get()) : 0;
+    const xcb_window_t* windows = tree ? xcb_query_tree_children(tree.get()) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> name(
+            xcb_get_property_reply(Connection, xcb_get_property(Connection, 0, windows[i], netName, utf8, 0, 256),
+                                   nullptr),
+            &free);
+        if (name && QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                      xcb_get_property_value_length(name.get())) == Title)
+            return windows[i];
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// Gives the program's main window the keyboard, as a click on it would
+// (there is no window manager to give it back after a dialog).
+void FocusMainWindow()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t window = TopLevelWindow(c, QStringLiteral("Material settings test"));
+    EXPECT_NE(window, xcb_window_t(XCB_WINDOW_NONE));
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    Settle(200);
+}
+
+// Keys typed through XTest, to the window that has the X server's focus:
+// Held pressed in order, Key pressed and released, Held released.
+void TypeKey(xcb_keysym_t Key, std::initializer_list<xcb_keysym_t> Held = {})
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        ADD_FAILURE() << "no X server";
+        return;
+    }
+    auto fake = [c](uint8_t type, xcb_keysym_t sym) {
+        const xcb_keycode_t code = keycodeOf(c, sym);
+        EXPECT_NE(code, 0) << "no key for " << sym;
+        xcb_test_fake_input(c, type, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    };
+    for (xcb_keysym_t held : Held)
+        fake(XCB_KEY_PRESS, held);
+    fake(XCB_KEY_PRESS, Key);
+    fake(XCB_KEY_RELEASE, Key);
+    for (auto it = std::rbegin(Held); it != std::rend(Held); ++it)
+        fake(XCB_KEY_RELEASE, *it);
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+}
+
+constexpr xcb_keysym_t KeyControl = 0xffe3, KeyEscape = 0xff1b, KeyReturn = 0xff0d, KeyA = 0x61, KeyE = 0x65,
+                       KeyO = 0x6f;
+
+// Types letters (capitals with Shift), digits and the punctuation of a path.
+void TypeText(const QString& Text)
+{
+    for (QChar c : Text)
+        if (c.isUpper())
+            TypeKey(xcb_keysym_t(c.toLower().unicode()), {0xffe1});
+        else
+            TypeKey(xcb_keysym_t(c.unicode()));
+}
 
 class AccessibilityBus : public ::testing::Test {
 protected:
@@ -460,6 +614,25 @@ TEST_F(AccessibilityBus, TheTreeHasTheWindowsRolesNamesAndTheValuesItShows)
     checkSlider(QStringLiteral("Shininess"), 0, 128, true);
 }
 
+// What a reader is told it can focus is what the keyboard reaches: Tab the
+// save button, F6 the sliders (tests/app/AppKeyboardTest walks them).
+TEST_F(AccessibilityBus, FocusableIsWhatTheKeyboardReaches)
+{
+    QStringList focusable;
+    for (const TNode* node : All)
+        if (Bus().States(node->Ref).contains(AtspiStateFocusable))
+            focusable << node->Name;
+    QStringList expected = {QStringLiteral("Save current material parameters to file"), QStringLiteral("Shininess")};
+    for (int g = 0; g < 4; ++g) {
+        for (int c = 0; c < 4; ++c)
+            expected << QStringLiteral("%1 %2").arg(QLatin1String(Groups[g]), QLatin1String(Components[c]));
+        expected << QStringLiteral("%1 master").arg(QLatin1String(Groups[g]));
+    }
+    focusable.sort();
+    expected.sort();
+    EXPECT_EQ(focusable.join(QLatin1String(", ")).toStdString(), expected.join(QLatin1String(", ")).toStdString());
+}
+
 // The export as the save button writes it, given the numbers of the file.
 QByteArray MaterialFile(const QList<int>& Numbers)
 {
@@ -538,6 +711,212 @@ TEST_F(AccessibilityBus, ValuesSetByAReaderMoveTheSlidersAndReachTheSavedFile)
     ASSERT_TRUE(WaitFor([&] { return press.isFinished(); }));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), MaterialFile({100, 52, 52, 255, 128, 128, 128, 255, 0, 0, 0, 255, 1, 0, 0, 0, 254}));
+}
+
+// A screen reader is told what changed, once: opening a dialog is a handful
+// of events (the window, the focus), not one per value it fills in.
+TEST_F(AccessibilityBus, OpeningTheValuesDialogSendsAnEventPerRealChange)
+{
+    TEventLog& events = Running->Events;
+    FocusMainWindow();
+    Settle(300);
+    events.All.clear();
+    TypeKey(KeyE, {KeyControl});
+    std::optional<TRef> dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Running->FindWindow(QStringLiteral("Material values"), AtspiRoleDialog);
+        return dialog.has_value();
+    })) << "Ctrl+E opened no dialog";
+    // What the opening sends in the moment after it counts too.
+    Settle(1500);
+    const QStringList opened = events.All;
+    EXPECT_LE(opened.size(), 12) << opened.join(QLatin1Char('\n')).toStdString();
+    // Among them, the focus on the first value.
+    EXPECT_TRUE(opened.filter(QStringLiteral("Focus.Focus")).size() +
+                    opened.filter(QStringLiteral("StateChanged focused")).size() >
+                0)
+        << opened.join(QLatin1Char('\n')).toStdString();
+    TypeKey(KeyEscape);
+    EXPECT_TRUE(WaitFor([&] { return !Bus().States(*dialog).contains(AtspiStateShowing); }));
+}
+
+// After a save the hidden save dialog is silent while its folder changes.
+TEST_F(AccessibilityBus, TheClosedSaveDialogSendsNothingWhileItsFolderChanges)
+{
+    const TNode& button = One(QStringLiteral("Save current material parameters to file"));
+    // The name offered is the last one saved: the file comes back.
+    QFile file(QDir(Running->Home()).filePath(QStringLiteral("Material.txt")));
+    file.remove();
+    Bus().StartAction(button.Ref, QStringLiteral("Press"));
+    std::optional<TRef> dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Running->FindWindow(QStringLiteral("Save material parameters"), AtspiRoleDialog);
+        return dialog && Bus().States(*dialog).contains(AtspiStateShowing);
+    }));
+    const std::optional<TRef> save = Bus().Find(*dialog, AtspiRolePushButton, QStringLiteral("Save"));
+    ASSERT_TRUE(save);
+    Running->Events.All.clear();
+    Bus().StartAction(*save, QStringLiteral("Press")).waitForFinished();
+    ASSERT_TRUE(WaitFor([&] { return file.exists(); })) << "not saved";
+    ASSERT_TRUE(WaitFor([&] {
+        const QSet<int> states = Bus().States(*dialog);
+        return !states.isEmpty() && !states.contains(AtspiStateShowing);
+    }));
+
+    // The save is confirmed to the reader: a notification that appears,
+    // named by what was done and where.
+    std::optional<TRef> notice;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& event : Running->Events.All.filter(QStringLiteral("StateChanged showing"))) {
+                const TRef ref{dialog->Bus, event.section(QLatin1Char(' '), -1)};
+                const QDBusMessage role = Bus().Call(ref, AccessibleIface, QStringLiteral("GetRole"));
+                if (role.type() == QDBusMessage::ReplyMessage &&
+                    role.arguments().value(0).toUInt() == uint(AtspiRoleNotification))
+                    notice = ref;
+            }
+            return notice.has_value();
+        },
+        5000))
+        << Running->Events.All.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Bus().Property(*notice, AccessibleIface, QStringLiteral("Name")).toString().toStdString(),
+              QStringLiteral("Saved to %1").arg(file.fileName()).toStdString());
+    // Gone after a few seconds, before the folder is changed.
+    EXPECT_TRUE(WaitFor([&] { return !Bus().States(*notice).contains(AtspiStateShowing); }, 10000));
+    Settle(500);
+
+    TEventLog& events = Running->Events;
+    events.All.clear();
+    // Files come and go in the folder the dialog showed, for two seconds.
+    const QDir home(Running->Home());
+    for (int i = 0; i < 20; ++i) {
+        QFile file(home.filePath(QStringLiteral("other-%1.txt").arg(i)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        if (i % 2)
+            QFile::remove(home.filePath(QStringLiteral("other-%1.txt").arg(i - 1)));
+        Settle(100);
+    }
+    Settle(1000);
+    EXPECT_EQ(events.All.size(), 0) << events.All.join(QLatin1Char('\n')).toStdString();
+}
+
+// The choice among several materials is spoken as it opens: the dialog and
+// its list carry the question, and the material chosen takes the focus.
+TEST_F(AccessibilityBus, TheChoiceDialogSaysItsQuestionAndTheChosenMaterial)
+{
+    QFile file(QDir(Running->Home()).filePath(QStringLiteral("choice.mtl")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("newmtl Brass\nKd 0.78 0.57 0.11\nnewmtl Chrome\nKd 0.4 0.4 0.4\nnewmtl Ruby\nKd 0.61 0.04 0.04\n");
+    file.close();
+    FocusMainWindow();
+    TypeKey(KeyO, {KeyControl});
+    std::optional<TRef> load;
+    ASSERT_TRUE(WaitFor([&] {
+        load = Running->FindWindow(QStringLiteral("Load material parameters"), AtspiRoleDialog);
+        return load && Bus().States(*load).contains(AtspiStateShowing);
+    })) << "Ctrl+O opened no dialog";
+    Settle(300);
+    TypeKey(KeyA, {KeyControl});
+    TypeText(file.fileName());
+    Running->Events.All.clear();
+    TypeKey(KeyReturn);
+
+    std::optional<TRef> dialog;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = Running->FindWindow(QStringLiteral("Choose a material"), AtspiRoleDialog);
+        return dialog && Bus().States(*dialog).contains(AtspiStateShowing);
+    })) << "no choice";
+    Settle(1000);
+    const QString question = QStringLiteral("The text holds 3 materials. Which one is loaded?");
+    EXPECT_EQ(Bus().Property(*dialog, AccessibleIface, QStringLiteral("Description")).toString().toStdString(),
+              question.toStdString());
+    const std::optional<TRef> list = Bus().Find(*dialog, AtspiRoleList, QStringLiteral("Materials"));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(Bus().Property(*list, AccessibleIface, QStringLiteral("Description")).toString().toStdString(),
+              question.toStdString());
+
+    // The last focus a reader was told of is the chosen material, Brass.
+    const QStringList focus = Running->Events.All.filter(QStringLiteral("Focus.Focus"));
+    ASSERT_FALSE(focus.isEmpty()) << Running->Events.All.join(QLatin1Char('\n')).toStdString();
+    const TRef item{dialog->Bus, focus.last().section(QLatin1Char(' '), -1)};
+    EXPECT_EQ(Bus().Property(item, AccessibleIface, QStringLiteral("Name")).toString().toStdString(), "Brass");
+    EXPECT_TRUE(Bus().States(item).contains(AtspiStateFocused));
+    TypeKey(KeyEscape);
+    EXPECT_TRUE(WaitFor([&] { return !Bus().States(*dialog).contains(AtspiStateShowing); }));
+}
+
+// X's geometry of a top-level window: its place on the root window and its
+// size, in the server's pixels.
+QRect XGeometry(const QString& Title)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    QRect geometry;
+    if (const xcb_window_t window = TopLevelWindow(c, Title); window != XCB_WINDOW_NONE) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&free)> size(
+            xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &free);
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&free)> place(
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, root, 0, 0), nullptr), &free);
+        if (size && place)
+            geometry = QRect(place->dst_x, place->dst_y, size->width, size->height);
+    }
+    xcb_disconnect(c);
+    return geometry;
+}
+
+// A magnifier is pointed where X has things, at every scale (the scaled run
+// of this test gives the program QT_SCALE_FACTOR 1.5).
+TEST_F(AccessibilityBus, ExtentsAreTheScreensDevicePixels)
+{
+    const double scale = qEnvironmentVariable("ACCESSIBILITY_BUS_SCALE", QStringLiteral("1")).toDouble();
+    const QRect x = XGeometry(QStringLiteral("Material settings test"));
+    ASSERT_FALSE(x.isEmpty());
+    EXPECT_EQ(Bus().Extents(Tree.Ref, 0), x);
+    EXPECT_EQ(Bus().Extents(Tree.Ref, 1), QRect(QPoint(0, 0), x.size()));
+
+    // One of ours and one of Qt's: the design's size scaled, inside the
+    // window, counted from the window's corner in the window's coordinates,
+    // and found again at their centres.
+    const struct {
+        const char* name;
+        uint role;
+        QSize design;
+    } controls[] = {
+        {"Ambient red", AtspiRoleSlider, QSize(22, 255)},
+        {"Save current material parameters to file", AtspiRolePushButton, QSize(0, 25)},
+    };
+    for (const auto& control : controls) {
+        SCOPED_TRACE(control.name);
+        const TNode& node = One(QString::fromLatin1(control.name), control.role);
+        const QRect screen = Bus().Extents(node.Ref, 0);
+        const QRect window = Bus().Extents(node.Ref, 1);
+        EXPECT_TRUE(x.contains(screen)) << screen.x() << "," << screen.y() << " " << screen.width() << "x"
+                                        << screen.height();
+        EXPECT_EQ(screen.topLeft() - window.topLeft(), x.topLeft());
+        EXPECT_EQ(screen.size(), window.size());
+        if (control.design.width())
+            EXPECT_NEAR(screen.width(), control.design.width() * scale, 1);
+        EXPECT_NEAR(screen.height(), control.design.height() * scale, 1);
+        const QPoint centre = screen.center();
+        const QDBusMessage at = Bus().Call(Tree.Ref, ComponentIface, QStringLiteral("GetAccessibleAtPoint"),
+                                           {centre.x(), centre.y(), uint(0)});
+        ASSERT_EQ(at.type(), QDBusMessage::ReplyMessage) << at.errorMessage().toStdString();
+        TRef found;
+        QDBusObjectPath path;
+        const QDBusArgument reference = at.arguments().value(0).value<QDBusArgument>();
+        reference.beginStructure();
+        reference >> found.Bus >> path;
+        reference.endStructure();
+        EXPECT_EQ(path.path(), node.Ref.Path);
+        const QDBusMessage inside =
+            Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"), {centre.x(), centre.y(), uint(0)});
+        EXPECT_TRUE(inside.arguments().value(0).toBool());
+        const QDBusMessage outside =
+            Bus().Call(node.Ref, ComponentIface, QStringLiteral("Contains"), {screen.right() + 2, centre.y(), uint(0)});
+        EXPECT_FALSE(outside.arguments().value(0).toBool());
+    }
 }
 
 // The _NET_WM_ICON entries of the program's window: size and ARGB pixels.

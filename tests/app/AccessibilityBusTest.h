@@ -13,7 +13,14 @@ class TEventLog : public QObject {
 public:
     QStringList ValuePaths;
     QStringList InsertedTexts; // "path text"
+    // Every event the program sent, as "Interface.Member detail path".
+    QStringList All;
 public slots:
+    void Any(const QDBusMessage& Message)
+    {
+        All.append(Message.interface().section(QLatin1Char('.'), -1) + QLatin1Char('.') + Message.member() +
+                   QLatin1Char(' ') + Message.arguments().value(0).toString() + QLatin1Char(' ') + Message.path());
+    }
     void PropertyChange(const QDBusMessage& Message)
     {
         if (Message.arguments().value(0).toString() == QLatin1String("accessible-value"))

@@ -2,25 +2,31 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <vector>
 
 #include "controls/Dispatch.h"
 #include "controls/TLabel.h"
+#include "controls/TNotice.h"
 #include "controls/TPanel.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
 #include "tests/support/QtGeometryPrinters.h"
 #include "tests/support/QtPrinters.h"
 #include "workflow/MaterialActions.h"
+#include "workflow/MaterialChoiceDialog.h"
+#include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
 #include "workflow/MaterialValuesDialog.h"
 
@@ -249,9 +255,10 @@ TEST_F(KeyboardUse, MenuKeyAndShiftF10OpenTheViewsMenu)
     QCursor::setPos(over);
     Key(Qt::Key_Menu);
     EXPECT_EQ(OpenedMenu()->pos(), over);
-    // Down from the top reaches "Material values..." first, Return opens it.
-    KeyToActive(Qt::Key_Down);
+    // It opens on its first entry; Down reaches "Material values...", Return
+    // opens it.
     EXPECT_EQ(actions().ContextMenu->activeAction(), actions().PresetsMenu->menuAction());
+    EXPECT_FALSE(actions().PresetsMenu->isVisible());
     KeyToActive(Qt::Key_Down);
     EXPECT_EQ(actions().ContextMenu->activeAction(), actions().valuesAction);
     KeyToActive(Qt::Key_Return);
@@ -301,7 +308,11 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     EXPECT_EQ(floatOf("Ambient red"), QStringLiteral("1.0000"));
     EXPECT_EQ(floatOf("Shininess"), QStringLiteral("100"));
 
-    // Tab has gone on to OK; Return presses it.
+    // Tab has gone on to the masters, then OK; Return presses it.
+    for (const char* group : {"Ambient", "Diffuse", "Specular", "Emission"}) {
+        EXPECT_EQ(AccessibleName(QApplication::focusWidget()), QString::fromLatin1(group) + " master");
+        KeyToActive(Qt::Key_Tab);
+    }
     EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     KeyToActive(Qt::Key_Return);
     ExpectValuesClosed();
@@ -323,6 +334,78 @@ TEST_F(KeyboardUse, TypedMaterialMovesTheSlidersLiveAndOkKeepsItAsOneStep)
     KeyToActive(Qt::Key_Return);
     ExpectValuesClosed();
     EXPECT_EQ(actions().Undo->stack()->count(), now);
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// The masters without a mouse: in the values dialog after the values, and
+// in the window by F6, which walks every slider.
+TEST_F(KeyboardUse, MastersAreSetFromTheKeyboard)
+{
+    Start();
+    TForm1& f = *form;
+    const int steps = actions().Undo->stack()->count();
+    Key(Qt::Key_E, Qt::ControlModifier);
+    MaterialValuesDialog* dialog = OpenedValues();
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < TabNames.size() + 1; ++i)
+        KeyToActive(Qt::Key_Tab);
+    auto* spin = qobject_cast<QSpinBox*>(QApplication::focusWidget());
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(AccessibleName(spin), QStringLiteral("Diffuse master"));
+    // What it sets: 255 - 50 at the start.
+    EXPECT_EQ(spin->value(), 205);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(spin)->valueInterface()->currentValue().toInt(), 205);
+    EXPECT_FALSE(spin->toolTip().isEmpty());
+    QStringList captions;
+    for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(spin)->relations(QAccessible::Label))
+        if (qobject_cast<QLabel*>(other->object()))
+            captions << other->text(QAccessible::Name);
+    EXPECT_EQ(captions, QStringList({"Master"}));
+    TypeToActive(QStringLiteral("100"));
+    EXPECT_EQ(f.TrackBar19->Position(), 155);
+    for (TTrackBar* s : {f.TrackBar5, f.TrackBar6, f.TrackBar7})
+        EXPECT_EQ(s->Position(), 155);
+    EXPECT_EQ(f.TrackBar8->Position(), 0);               // no master sets an alpha
+    EXPECT_EQ(f.Label17->text(), QStringLiteral("100")); // diffuse red
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(dialog->spinBox(4 + c)->value(), 100) << c;
+    EXPECT_EQ(dialog->spinBox(7)->value(), 255);
+    EXPECT_EQ(f.Material.Diffuse[0], 100 / 255.0f);
+    KeyToActive(Qt::Key_Return);
+    ExpectValuesClosed();
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(f.TrackBar19->Position(), 50);
+    EXPECT_EQ(f.TrackBar5->Position(), 50);
+
+    // F6 walks the sliders row by row, each master before its group; Shift+F6
+    // goes back; the keys then move the slider that has the focus.
+    const std::vector<TTrackBar*> order = {
+        f.TrackBar18, f.TrackBar1,  f.TrackBar2,  f.TrackBar3,  f.TrackBar4,  f.TrackBar19, f.TrackBar5,
+        f.TrackBar6,  f.TrackBar7,  f.TrackBar8,  f.TrackBar20, f.TrackBar9,  f.TrackBar10, f.TrackBar11,
+        f.TrackBar12, f.TrackBar17, f.TrackBar21, f.TrackBar13, f.TrackBar14, f.TrackBar15, f.TrackBar16};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        Key(Qt::Key_F6);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << "step " << i;
+    }
+    Key(Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), order.front());
+    Key(Qt::Key_F6, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), order.back());
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_F6, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), f.TrackBar21);
+    // Up raises the value the emission master sets, and so its group.
+    Key(Qt::Key_Up);
+    EXPECT_EQ(f.TrackBar21->Position(), 254);
+    for (TTrackBar* s : {f.TrackBar13, f.TrackBar14, f.TrackBar15})
+        EXPECT_EQ(s->Position(), 254);
+    // One step of its own, in place of the step undone.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->index() == steps + 1; }, 2000));
+    EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
+    // Tab goes on to the save button, as from anywhere.
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f.Button1);
     EXPECT_EQ(watcher->Texts, QStringList());
 }
 
@@ -350,7 +433,6 @@ TEST_F(KeyboardUse, CancelEscapeAndCloseRestoreEverythingExactly)
     // leaves it (constructor values the sliders cannot hold).
     Key(Qt::Key_Menu);
     OpenedMenu();
-    KeyToActive(Qt::Key_Down);
     KeyToActive(Qt::Key_Right); // the presets, at "OpenGL defaults"
     EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PresetsMenu->isVisible(); }));
     for (int i = 0; i < 7; ++i)
@@ -449,6 +531,70 @@ TEST_F(KeyboardUse, CtrlSSavesThroughTheSaveDialogAndSReachesTheRotationTable)
               QStringList({ErrorDisplayText("Cannot create file " + bad + ": No such file or directory")}));
 }
 
+// Each step that writes a file or the clipboard, or reads a file, says what
+// it did and where, over the controls and never over the view's picture.
+TEST_F(KeyboardUse, SavesCopiesExportsImagesAndLoadsAreConfirmed)
+{
+    Start();
+    const QString saved = folder.filePath("confirmed.txt");
+    const QString exported = folder.filePath("confirmed.mtl");
+    const QString image = folder.filePath("confirmed.png");
+    const QString several = folder.filePath("several.mtl");
+    WriteFile(several, "newmtl Brass\nKd 0.78 0.57 0.11\nnewmtl Ruby\nKd 0.6 0.04 0.04\n");
+    auto answer = [](const QString& name) { return [name](QFileDialog& d) { TypeAndAccept(d, name); }; };
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QString said;
+    } cases[] = {
+        {"save", [&] { WithFileDialog([&] { form->Button1->click(); }, answer(saved)); }, "Saved to " + saved},
+        {"copy", [&] { actions().CopyAction->trigger(); }, "Copied as OpenGL code to the clipboard"},
+        {"copy as GLSL", [&] { actions().Exports->copyGlslAction->trigger(); },
+         "Copied as GLSL constants to the clipboard"},
+        {"export", [&] { WithFileDialog([&] { actions().Exports->exportAction->trigger(); }, answer(exported)); },
+         "Exported to " + exported},
+        {"image", [&] { WithFileDialog([&] { actions().SaveImageAction->trigger(); }, answer(image)); },
+         "Saved the view's image to " + image},
+        {"load", [&] { WithFileDialog([&] { actions().LoadAction->trigger(); }, answer(saved)); }, "Loaded " + saved},
+        {"load one of several",
+         [&] {
+             // The choice comes up inside the load's own wait: answered from
+             // a timer, the second material taken.
+             QTimer choose;
+             QObject::connect(&choose, &QTimer::timeout, [&] {
+                 if (auto* choice = qobject_cast<MaterialChoiceDialog*>(QApplication::activeModalWidget())) {
+                     choice->list->setCurrentRow(1);
+                     choice->accept();
+                 }
+             });
+             choose.start(50);
+             WithFileDialog([&] { actions().LoadAction->trigger(); }, answer(several));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return form->Label17->text() == QStringLiteral("153"); }))
+                 << form->Label17->text().toStdString();
+         },
+         "Loaded Ruby from " + several},
+    };
+    const QRect view = GlobalRect(form->Panel3D);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        TNotice* notice = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (notice = WindowNotice(form.get())) && !notice->Text().isEmpty(); }))
+            << "nothing said";
+        EXPECT_EQ(notice->Text(), c.said);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->text(QAccessible::Name), c.said);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(notice)->role(), QAccessible::Notification);
+        const QRect shown = GlobalRect(notice);
+        EXPECT_FALSE(shown.intersects(view));
+        EXPECT_TRUE(GlobalRect(form.get()).contains(shown));
+        // Gone after a while (waited for once); the next step's is its own.
+        if (&c == &cases[0])
+            EXPECT_TRUE(QTest::qWaitFor([&] { return notice->Text().isEmpty(); }, TNotice::ShownMs + 2000));
+        notice->hide();
+    }
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
 // On any screen, down to 1024 x 600 at a scale of 1.5: what the short
 // window hides is reached by the menu and the dialog, both on screen.
 TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
@@ -464,14 +610,26 @@ TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
     const QRect entry = menu->actionGeometry(actions().saveAction).translated(menu->pos());
     EXPECT_TRUE(free.contains(entry)) << Text(entry);
     const QString saved = folder.filePath("small.txt");
+    // The save dialog fits the free area too, its type row and Cancel seen.
+    auto dialogOnScreen = [&](QFileDialog& d) {
+        EXPECT_TRUE(free.contains(d.frameGeometry())) << Text(d.frameGeometry()) << " on " << Text(free);
+        auto* types = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* buttons = d.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(types && buttons);
+        for (QWidget* w :
+             {static_cast<QWidget*>(types), static_cast<QWidget*>(buttons->button(QDialogButtonBox::Cancel))})
+            EXPECT_TRUE(free.contains(GlobalRect(w)) && w->isVisible()) << Text(GlobalRect(w));
+    };
     SaveThroughKeys(
         [&] {
+            // The menu opened by a key has its first entry chosen.
+            EXPECT_EQ(menu->activeAction(), menu->actions().value(0));
             for (int i = 0; i < 10 && menu->activeAction() != actions().saveAction; ++i)
                 KeyToActive(Qt::Key_Down);
             ASSERT_EQ(menu->activeAction(), actions().saveAction);
             KeyToActive(Qt::Key_Return);
         },
-        saved);
+        saved, dialogOnScreen);
     EXPECT_EQ(ReadAll(saved), StartFile);
 
     // The whole dialog on screen; every value, reached by Tab, in view.
@@ -498,7 +656,7 @@ TEST_F(KeyboardUse, SmallScreenMenuSaveEntryAndValuesDialogAreOnScreenAndWork)
 
     // Saved by Ctrl+S, as the hidden button would.
     const QString typed = folder.filePath("typed.txt");
-    SaveThroughKeys([&] { Key(Qt::Key_S, Qt::ControlModifier); }, typed);
+    SaveThroughKeys([&] { Key(Qt::Key_S, Qt::ControlModifier); }, typed, dialogOnScreen);
     EXPECT_EQ(ReadAll(typed), FileOf(Typed));
     EXPECT_EQ(watcher->Texts, QStringList());
 }

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QOpenGLContext>
@@ -17,6 +18,7 @@
 
 #include "controls/Dispatch.h"
 #include "controls/TPanel.h"
+#include "model/ModelReader.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/GLCallRecorder.h"
 #include "tests/support/QtPrinters.h"
@@ -25,6 +27,11 @@
 #include "workflow/MaterialUndo.h"
 #include "workflow/SceneOwner.h"
 #include "workflow/ShapeActions.h"
+
+namespace {
+// The tests' program has no reader beside it: they use the build's.
+const bool UsesTheBuildsReader = (setModelReaderProgram(QStringLiteral(MODEL_READER)), true);
+} // namespace
 
 // The shapes through the real window: its menu, its frame, its undo and its
 // model loading.
@@ -376,14 +383,15 @@ TEST_F(AppShapes, ARefusedModelKeepsTheShapeAndTheWindow)
         QByteArray reader;
         QString message;
     } cases[] = {
-        {empty, qgetenv("MS_MODEL_READER"), QStringLiteral("Cannot read model Empty.obj: ")},
+        {empty, QFile::encodeName(modelReaderProgram()), QStringLiteral("Cannot read model Empty.obj: ")},
         {crashing, QByteArray(MODEL_READER_DOUBLE),
          QStringLiteral("Cannot read model Spider.stl: the reader stopped (signal")},
-        {folder.filePath("Missing.ply"), qgetenv("MS_MODEL_READER"), QStringLiteral("Cannot read model Missing.ply: ")},
+        {folder.filePath("Missing.ply"), QFile::encodeName(modelReaderProgram()),
+         QStringLiteral("Cannot read model Missing.ply: ")},
     };
-    const QByteArray reader = qgetenv("MS_MODEL_READER");
+    const QByteArray reader = QFile::encodeName(modelReaderProgram());
     for (const auto& c : cases) {
-        qputenv("MS_MODEL_READER", c.reader);
+        setModelReaderProgram(QFile::decodeName(c.reader));
         Dispatch([&] { actions().FileLoading->start(c.path, LoadKind::Model); });
         WaitForLoad();
         ASSERT_EQ(watcher->Texts.size(), 1) << c.path.toStdString();
@@ -392,7 +400,7 @@ TEST_F(AppShapes, ARefusedModelKeepsTheShapeAndTheWindow)
         EXPECT_EQ(owner().scene().shape, PreviewShape::Torus);
         EXPECT_EQ(actions().Undo->stack()->count(), steps);
     }
-    qputenv("MS_MODEL_READER", reader);
+    setModelReaderProgram(QFile::decodeName(reader));
     // Still drawing and answering.
     const unsigned long long frames = glFramesPresented();
     EXPECT_TRUE(QTest::qWaitFor([&] { return glFramesPresented() > frames + 3; }, 5000));
@@ -409,8 +417,8 @@ TEST_F(AppShapes, AHangingModelReadIsCancelledFromItsProgressDialog)
     const int steps = actions().Undo->stack()->count();
     const QString hanging = folder.filePath("Hanging.obj");
     WriteFile(hanging, "hang\n");
-    const QByteArray reader = qgetenv("MS_MODEL_READER");
-    qputenv("MS_MODEL_READER", QByteArray(MODEL_READER_DOUBLE));
+    const QByteArray reader = QFile::encodeName(modelReaderProgram());
+    setModelReaderProgram(QFile::decodeName(QByteArray(MODEL_READER_DOUBLE)));
     Dispatch([&] { actions().FileLoading->start(hanging, LoadKind::Model); });
     const unsigned long long frames = glFramesPresented();
     QProgressDialog* progress = nullptr;
@@ -426,7 +434,7 @@ TEST_F(AppShapes, AHangingModelReadIsCancelledFromItsProgressDialog)
     ASSERT_NE(cancel, nullptr);
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(actions().FileLoading->isRunning());
-    qputenv("MS_MODEL_READER", reader);
+    setModelReaderProgram(QFile::decodeName(reader));
     QTest::qWait(200);
     EXPECT_EQ(watcher->Texts, QStringList());
     EXPECT_EQ(owner().scene().shape, PreviewShape::Cube);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPointer>
@@ -350,4 +351,54 @@ TEST_F(SaveDialog, CompletionListClosesWithTheDialog)
     ASSERT_NE(completer, nullptr);
     EXPECT_FALSE(completer->popup()->isVisible());
     EXPECT_EQ(dialog.FileName(), existing);
+}
+
+// Closed, the dialog follows no folder (its list does not change while files
+// come and go there); opened again, it shows the folder as it is then, and
+// follows it again while open.
+TEST_F(SaveDialog, FoldersAreFollowedOnlyWhileTheDialogIsOpen)
+{
+    QFileSystemModel* files = nullptr;
+    auto rows = [&] { return files->rowCount(files->index(documents)); };
+    auto create = [&](const QString& name) {
+        QFile file(documents + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    };
+    int whileOpen = -1;
+    EXPECT_FALSE(executeWith(dialog, [&](QFileDialog& open) {
+        files = open.findChild<QFileSystemModel*>();
+        if (files) {
+            // Read in the background; one file comes while it is open.
+            QTest::qWaitFor(
+                [&] {
+                    return files->rowCount(files->index(documents)) == 0 &&
+                           !files->canFetchMore(files->index(documents));
+                },
+                2000);
+            create("WhileOpen.txt");
+            QTest::qWaitFor([&] { return rows() == 1; }, 10000);
+            whileOpen = rows();
+        }
+        open.reject();
+    }));
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(whileOpen, 1);
+
+    create("WhileClosed.txt");
+    // Long enough for a watcher to have told the list (it takes well under
+    // a second on an idle machine); the list must stay as it was.
+    QTest::qWait(1500);
+    EXPECT_EQ(rows(), 1);
+
+    int reopened = -1, followed = -1;
+    EXPECT_FALSE(executeWith(dialog, [&](QFileDialog& open) {
+        QTest::qWaitFor([&] { return rows() == 2; }, 10000);
+        reopened = rows();
+        create("Reopened.txt");
+        QTest::qWaitFor([&] { return rows() == 3; }, 10000);
+        followed = rows();
+        open.reject();
+    }));
+    EXPECT_EQ(reopened, 2);
+    EXPECT_EQ(followed, 3);
 }

@@ -6,6 +6,7 @@
 #include "ModelFiles.h"
 #include "mesh/MeshFit.h"
 #include "model/ModelAnswer.h"
+#include "model/ModelReader.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        qputenv("MS_MODEL_READER", MS_MODEL_READER_PROGRAM);
+        setModelReaderProgram(QFile::decodeName(MS_MODEL_READER_PROGRAM));
     }
 
     QString write(const QString& name, const QByteArray& bytes)

@@ -113,9 +113,9 @@ TEST_F(ModelReaderTest, EveryBadAnswerIsRefusedWithItsCause)
 
 TEST_F(ModelReaderTest, TheWindowsMessageNamesTheFileAndTheSignal)
 {
-    qputenv("MS_MODEL_READER", MS_MODEL_READER_DOUBLE);
+    setModelReaderProgram(QFile::decodeName(MS_MODEL_READER_DOUBLE));
     const ModelReadResult result = readModelFile(file("Spider.stl", "crash"), {});
-    qunsetenv("MS_MODEL_READER");
+    setModelReaderProgram({});
     EXPECT_FALSE(result.mesh);
     EXPECT_EQ(result.error, "Cannot read model Spider.stl: the reader stopped (signal 11)");
 }

@@ -16,7 +16,7 @@
 
 #include "material/Material.h"
 
-// Copied material code built by the real C and C++ compilers. Checks that the
+// Copied material (or light) code built by the real C and C++ compilers. Checks that the
 // text compiles inside a function against the system's <GL/gl.h>, then runs
 // it with the two material calls recorded instead of made, and returns what
 // they received: one line per call, face, parameter and the bits of every
@@ -68,9 +68,49 @@ inline void Write(const QString& path, const std::string& text)
     file.write(text.data(), qint64(text.size()));
 }
 
+// The same for the copied light code: the light and light-model calls.
+inline const char* const LightRecorder = R"(#include <GL/gl.h>
+#include <stdio.h>
+#include <string.h>
+static void printFloats(const GLfloat* params, int count)
+{
+    int i;
+    for (i = 0; i < count; ++i) {
+        unsigned bits;
+        memcpy(&bits, &params[i], sizeof bits);
+        printf(" %08x", bits);
+    }
+    printf("\n");
+}
+static void recordModelfv(GLenum pname, const GLfloat* params)
+{
+    printf("model %x", (unsigned)pname);
+    printFloats(params, 4);
+}
+static void recordModeli(GLenum pname, GLint param)
+{
+    printf("model %x %d\n", (unsigned)pname, (int)param);
+}
+static void recordLightfv(GLenum light, GLenum pname, const GLfloat* params)
+{
+    printf("light %x %x", (unsigned)light, (unsigned)pname);
+    printFloats(params, pname == GL_SPOT_DIRECTION ? 3 : 4);
+}
+static void recordLightf(GLenum light, GLenum pname, GLfloat param)
+{
+    printf("light %x %x", (unsigned)light, (unsigned)pname);
+    printFloats(&param, 1);
+}
+#define glLightModelfv(pname, params) recordModelfv(pname, params)
+#define glLightModeli(pname, param) recordModeli(pname, param)
+#define glLightfv(light, pname, params) recordLightfv(light, pname, params)
+#define glLightf(light, pname, param) recordLightf(light, pname, param)
+)";
+
 // What the calls of Code received, run once as C and once as C++ (both
-// must agree); empty when the code does not build.
-inline std::string Calls(const std::string& code)
+// must agree), with the calls Recorder (a C text) defines recorded; empty
+// when the code does not build.
+inline std::string Calls(const std::string& code, const char* recorder = Recorder)
 {
     QTemporaryDir dir;
     const std::string inFunction = "void setMaterial(void)\n{\n" + code + "}\n";
@@ -82,7 +122,7 @@ inline std::string Calls(const std::string& code)
         !Run(QStringLiteral(MS_CXX_COMPILER), strict + QStringList{"-std=c++98", dir.filePath("plain.cpp")}))
         return {};
 
-    const std::string program = Recorder + inFunction + "int main(void)\n{\n    setMaterial();\n    return 0;\n}\n";
+    const std::string program = recorder + inFunction + "int main(void)\n{\n    setMaterial();\n    return 0;\n}\n";
     Write(dir.filePath("run.c"), program);
     Write(dir.filePath("run.cpp"), program);
     QByteArray fromC, fromCxx;
