@@ -108,8 +108,7 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     for (QAction* a : actions().Exports->copyMenu->actions())
         copies << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
     EXPECT_EQ(copies, QStringList({"OpenGL code|Ctrl+C", "GLSL constants|", "Wavefront MTL|", "three.js code|",
-                                   "GLSL lighting function|", "-",
-                                   "Copy light as OpenGL code|"}));
+                                   "GLSL lighting function|", "-", "Copy light as OpenGL code|"}));
     EXPECT_EQ(actions().RedoAction->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_Y));
     actions().ContextMenu->hide();
 

@@ -3,6 +3,7 @@
 #include "view/DropMesh.h"
 #include "view/Frame.h"
 #include "view/Light.h"
+#include "view/ShapeMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ struct GlslRendering : ::testing::Test {
                                .rotationX = turnX,
                                .rotationZ = turnZ,
                                .drop = drop,
+                               .mesh = shapeMesh(scene),
                                .renderer = &renderer});
         return TFrame::ReadBack(Size, Size);
     }
@@ -114,5 +116,25 @@ TEST_F(GlslRendering, TwoMaterialsInTurnAreCompiledOnce)
     EXPECT_EQ(frames[4].Bytes, frames[0].Bytes);
     EXPECT_EQ(frames[5].Bytes, frames[1].Bytes);
     EXPECT_NE(frames[0].Bytes, frames[1].Bytes);
+    glsl.release(true);
+}
+
+// Two-sided: the back faces the fixed-function renderer shows (the plane
+// turned away, the inside of the open teapot) are drawn and lit alike.
+TEST_F(GlslRendering, TwoSidedBackFacesAreDrawnAsFixedFunctionDrawsThem)
+{
+    GlslRenderer glsl(LightingRate::PerVertex);
+    Scene scene;
+    scene.light.twoSided = true;
+    for (const PreviewShape shape : {PreviewShape::Plane, PreviewShape::Teapot}) {
+        scene.shape = shape;
+        const TFrame reference = frame(scene, fixedFunctionRenderer(), 160.0f, 20.0f);
+        const TFrame shaded = frame(scene, glsl, 160.0f, 20.0f);
+        EXPECT_LE(largestDifference(reference, shaded), 2) << int(shape);
+        // Something of the bodies shows: not the backdrop alone.
+        Scene none = scene;
+        none.shape = PreviewShape::Model; // no model: no bodies
+        EXPECT_NE(frame(none, fixedFunctionRenderer(), 160.0f, 20.0f).Bytes, shaded.Bytes) << int(shape);
+    }
     glsl.release(true);
 }
