@@ -2,6 +2,7 @@
 // export writes one text, so each must stay far below a frame (goal: under
 // 1 ms). The copied OpenGL code is measured beside them for reference.
 
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "material/ClassicMaterials.h"
 #include "material/MaterialCode.h"
@@ -73,6 +74,19 @@ void BM_CHeader(benchmark::State& state)
     run(state, [](const TMaterial& m) { return materialCHeader(m); });
 }
 BENCHMARK(BM_CHeader);
+
+// glTF writes a sphere's buffer besides the material: base64 in a .gltf.
+void BM_Gltf(benchmark::State& state)
+{
+    run(state, [](const TMaterial& m) { return materialGltf(m, "Brass"); });
+}
+BENCHMARK(BM_Gltf);
+
+void BM_Glb(benchmark::State& state)
+{
+    run(state, [](const TMaterial& m) { return materialGlb(m, "Brass").toStdString(); });
+}
+BENCHMARK(BM_Glb);
 
 } // namespace
 

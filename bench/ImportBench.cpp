@@ -4,6 +4,7 @@
 // declarations and calls, of newmtl blocks, of deeply nested JSON, of one
 // three.js constructor with many parameters.
 
+#include "formats/GltfExport.h"
 #include "formats/MaterialImport.h"
 #include "material/MaterialReader.h"
 
@@ -71,6 +72,16 @@ int main(int argc, char** argv)
     add("one material: three.js code (goal < 1 ms)",
         "const material = new THREE.MeshPhongMaterial({\n  color: 0x2194ce,\n  specular: new THREE.Color(0x111111),\n"
         "  shininess: 60, side: THREE.DoubleSide, opacity: 0.25, transparent: true,\n});\n");
+    {
+        TMaterial m;
+        m.Shininess = 28;
+        add("one material: own glTF, 14 KiB with its sphere (goal < 1 ms)",
+            QByteArray::fromStdString(materialGltf(m, "Brass")));
+        add("one material: own GLB (goal < 1 ms)", materialGlb(m, "Brass"));
+    }
+    add("one material: another program's glTF (goal < 1 ms)",
+        R"({"asset":{"version":"2.0","generator":"Khronos glTF Blender I/O"},"materials":[{"name":"Gold",)"
+        R"("pbrMetallicRoughness":{"baseColorFactor":[1,0.766,0.336,1],"roughnessFactor":0.3}}]})");
     add("one material: own file (goal < 1 ms)",
         "#This file contains values off all material parameters\r\n[Ambient]\r\n1\r\n2\r\n3\r\n4\r\n[Diffuse]\r\n5\r\n"
         "6\r\n7\r\n8\r\n[Specular]\r\n9\r\n10\r\n11\r\n12\r\n[Shininess]\r\n128\r\n[Emission]\r\n13\r\n14\r\n15\r\n"

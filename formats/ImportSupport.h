@@ -127,8 +127,15 @@ std::vector<ImportedMaterial> readMtl(std::string_view text, const QString& sour
 std::vector<ImportedMaterial> readThreeJson(const QByteArray& text, const QString& source);
 std::vector<ImportedMaterial> readThreeCode(std::string_view text, const QString& source);
 std::vector<ImportedMaterial> readCSource(std::string_view text, const QString& source);
+// A .gltf's JSON or a .glb's bytes: every material, in order.
+std::vector<ImportedMaterial> readGltf(const QByteArray& bytes, const QString& source);
 
 // Cheap tests of the shape, in the order importMaterials tries them.
+// A GLB's magic, or a JSON object with an "asset" object.
+bool looksLikeGltf(const QByteArray& text);
+// How many entries a glTF asset's "materials" has; -1 for what is no glTF or
+// too broken to tell.
+qsizetype gltfMaterialCount(const QByteArray& bytes);
 bool looksLikeThreeJson(std::string_view text);
 bool looksLikeThreeCode(std::string_view text);
 bool looksLikeCSource(std::string_view text);

@@ -19,7 +19,7 @@ struct ClampedValue {
 };
 
 struct ImportedMaterial {
-    QString name; // the MTL newmtl name, the three.js name; empty otherwise
+    QString name; // the MTL newmtl name, the three.js or glTF name; empty otherwise
     MaterialNumbers numbers;
     // The numbers the program's own export would write for the text's values
     // (a colour's float truncated as the material file truncates it): a file

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Format { None, Own, ThreeJson, ThreeCode, CSource, Mtl };
+enum class Format { None, Own, Gltf, ThreeJson, ThreeCode, CSource, Mtl };
 
 std::string_view view(const QByteArray& text)
 {
@@ -50,6 +50,10 @@ Format formatOf(const QByteArray& given)
     if (startsLikeMaterial(ownText))
         return Format::Own;
     const QByteArray text = withoutBom(ownText);
+    // A GLB is binary; a .gltf is JSON with an "asset", which three.js's
+    // materials never have.
+    if (Import::looksLikeGltf(text))
+        return Format::Gltf;
     const std::string_view all = view(text);
     // Valid JSON first: a block of C code in braces starts with "{" too.
     if (Import::looksLikeThreeJson(all) && QJsonDocument::fromJson(text).isObject())
@@ -80,14 +84,21 @@ std::vector<ImportedMaterial> one(const MaterialNumbers& numbers)
 
 std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const QString& source)
 {
-    if (ownText.size() > MaxMaterialFileSize)
+    if (ownText.size() > MaxMaterialFileSize && !mayBeLargeGltf(ownText))
         Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
+    if (ownText.size() > MaxLargeMaterialFileSize)
+        Import::fail(source, QStringLiteral("it is larger than 64 MiB"));
     const Format format = formatOf(ownText);
+    // What only started like glTF is held to the limit of every other text.
+    if (ownText.size() > MaxMaterialFileSize && format != Format::Gltf)
+        Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
     if (format == Format::Own)
         return one(readMaterialText(withoutVersionLine(ownText), source));
     const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
     switch (format) {
+    case Format::Gltf:
+        return Import::readGltf(text, source);
     case Format::ThreeJson:
         return Import::readThreeJson(text, source);
     case Format::ThreeCode:
@@ -150,7 +161,20 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     }
     Import::fail(source,
                  QStringLiteral("no material in it: it is neither a material file, nor copied OpenGL code, nor "
-                                "an MTL file, three.js JSON or code, nor C or GLSL source that sets a material"));
+                                "an MTL file, three.js JSON or code, glTF, nor C or GLSL source that sets a material"));
+}
+
+bool mayBeLargeGltf(const QByteArray& head)
+{
+    if (head.startsWith("glTF"))
+        return true;
+    const QByteArray start = withoutBom(head.left(4096)).trimmed();
+    return start.startsWith('{') && start.contains("\"asset\"");
+}
+
+bool isGltfWithoutMaterials(const QByteArray& text)
+{
+    return Import::gltfMaterialCount(withoutBom(text)) == 0;
 }
 
 bool looksImportable(const QByteArray& text)
@@ -164,7 +188,8 @@ std::vector<ImportedMaterial> importClipboardMaterials(const QString& text)
     if (!looksImportable(bytes) && bytes.size() <= MaxMaterialFileSize)
         throw std::runtime_error(
             "The clipboard holds no material: neither the text of a material file nor code copied by \"Copy material "
-            "as OpenGL code\", nor an MTL file, three.js JSON or code, nor C or GLSL source that sets a material");
+            "as OpenGL code\", nor an MTL file, three.js JSON or code, glTF, nor C or GLSL source that sets a "
+            "material");
     return importMaterials(bytes, QStringLiteral("The material text on the clipboard"));
 }
 

@@ -1,13 +1,17 @@
 // Writes the seed corpus of MaterialImportFuzz: one small text of each
-// format and shape the readers take, from the tests' inputs, so fuzzing
-// starts on every path through them.
+// format and shape the readers take, from the tests' inputs, and the glTF
+// writer's own .gltf and .glb, so fuzzing starts on every path through them.
 //
 //     MakeImportSeeds FOLDER
+
+#include "formats/GltfExport.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,7 +60,30 @@ const char* const Seeds[][2] = {
     {"several.js", "const a = new THREE.MeshBasicMaterial({ color: 0xff0000 });\na.color.set(0x00ff00);\n"
                    "const b = new MeshStandardMaterial();\nconst a2 = new MeshPhongMaterial({ name: 'a' });\n"
                    "a2.shininess = 3;\n"},
+    {"other.gltf",
+     "{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":3,\"uri\":\"data:application/"
+     "octet-stream;base64,AAEC\"}],\"materials\":[{\"name\":\"Gold\",\"pbrMetallicRoughness\":{"
+     "\"baseColorFactor\":[1,0.766,0.336,0.5],\"roughnessFactor\":0.3,\"baseColorTexture\":{\"index\":0}},"
+     "\"alphaMode\":\"MASK\",\"alphaCutoff\":0.4,\"emissiveFactor\":[1,0.5,0],\"extensions\":{"
+     "\"KHR_materials_emissive_strength\":{\"emissiveStrength\":3},\"KHR_materials_specular\":{"
+     "\"specularFactor\":0.5,\"specularColorFactor\":[1,1,0]}}},{\"alphaMode\":\"BLEND\"}]}"},
 };
+
+QByteArray glb(const QByteArray& json)
+{
+    QByteArray out("glTF\x02\0\0\0", 8);
+    const auto u32 = [&out](qsizetype v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xFF));
+    };
+    u32(12 + 8 + json.size() + 8 + 4);
+    u32(json.size());
+    out.append("JSON", 4);
+    out += json;
+    u32(4);
+    out.append("BIN\0\1\2\3\4", 8);
+    return out;
+}
 
 } // namespace
 
@@ -69,9 +96,19 @@ int main(int argc, char** argv)
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(QStringLiteral(".")))
         return 1;
-    for (const auto& seed : Seeds) {
-        QFile file(folder.filePath(QString::fromLatin1(seed[0])));
-        if (!file.open(QIODevice::WriteOnly) || file.write(seed[1]) < 0) {
+    std::vector<std::pair<QString, QByteArray>> seeds;
+    for (const auto& seed : Seeds)
+        seeds.emplace_back(QString::fromLatin1(seed[0]), QByteArray(seed[1]));
+    // The writer's own files: numbers in the extras, factors that agree.
+    MaterialNumbers n;
+    n.colours = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    n.shininess = 128;
+    seeds.emplace_back(QStringLiteral("own.gltf"), QByteArray::fromStdString(materialGltf(materialOfNumbers(n), "A")));
+    seeds.emplace_back(QStringLiteral("own.glb"), materialGlb(materialOfNumbers(n), "A"));
+    seeds.emplace_back(QStringLiteral("other.glb"), glb(seeds[seeds.size() - 3].second));
+    for (const auto& [name, bytes] : seeds) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
             return 1;
         }

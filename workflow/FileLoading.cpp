@@ -35,28 +35,39 @@ constexpr qint64 HeadSize = 4096;
 // Whether the file at Path is a model by its first bytes. Anything that
 // cannot be opened as a regular file goes the material road, whose reader
 // says why it cannot be read.
-bool isModelFile(const QString& path)
+// Head is set to the first bytes read.
+bool isModelFile(const QString& path, QByteArray& head)
 {
     QFile file;
     struct stat status {};
     QString reason;
     if (!openRegularFile(path, file, status, reason))
         return false;
-    return looksLikeModel(file.read(HeadSize), QFileInfo(path).fileName());
+    head = file.read(HeadSize);
+    return looksLikeModel(head, QFileInfo(path).fileName());
 }
 
 LoadedFile readFile(const QString& path, LoadKind kind, std::atomic<bool>& readingModel,
                     const std::function<bool()>& cancelled)
 {
     LoadedFile loaded;
-    loaded.isModel = kind == LoadKind::Model || (kind == LoadKind::ByContent && isModelFile(path));
+    QByteArray head;
+    loaded.isModel = kind == LoadKind::Model || (kind == LoadKind::ByContent && isModelFile(path, head));
+    // A glTF file is a model and a material file at once: dropped, it is
+    // read for its materials, and shown as a model only when it has none.
+    QByteArray bytes;
+    if (loaded.isModel && kind == LoadKind::ByContent && mayBeLargeGltf(head)) {
+        bytes = readMaterialFileBytes(path, cancelled, mayBeLargeGltf);
+        loaded.isModel = isGltfWithoutMaterials(bytes);
+    }
     if (loaded.isModel) {
         readingModel = true;
         loaded.model = readModelFile(path, cancelled);
         return loaded;
     }
-    // The file's content decides its format.
-    const QByteArray bytes = readMaterialFileBytes(path, cancelled);
+    // The file's content decides its format; only glTF may be large.
+    if (bytes.isNull())
+        bytes = readMaterialFileBytes(path, cancelled, mayBeLargeGltf);
     loaded.materials = importMaterials(bytes, QStringLiteral("Material file ") + path);
     return loaded;
 }

@@ -32,7 +32,7 @@ class QFutureWatcher;
 // nor the program's exit waits on it; when such a read returns at last, its
 // result goes nowhere.
 // What a read gives: the materials of the file, in whatever format it is
-// (several only for MTL).
+// (several for MTL, three.js and glTF).
 using LoadedMaterials = std::vector<ImportedMaterial>;
 
 // What a read of either kind gives: a material file's materials, or a
@@ -44,7 +44,8 @@ struct LoadedFile {
 };
 
 // What a file is read as: a material file, a model, or what its content
-// says (a drop: looksLikeModel on its first bytes, else a material file).
+// says (a drop: looksLikeModel on its first bytes, else a material file; a
+// glTF file with materials is read for them).
 enum class LoadKind { Material, Model, ByContent };
 
 class MaterialFileLoading : public QObject {

@@ -162,7 +162,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     LoadDialog->SetTitle(QStringLiteral("Load material parameters"));
     LoadDialog->SetFilter(
         QStringLiteral("Text file (*.txt)|*.txt|Materials of other programs|"
-                       "*.mtl;*.json;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
+                       "*.mtl;*.json;*.gltf;*.glb;*.js;*.mjs;*.ts;*.c;*.cc;*.cpp;*.cxx;*.h;*.hpp;*.glsl;*.vert;*.frag|"
                        "All files (*)|*"));
     LoadDialog->SetDefaultExt(QStringLiteral("txt"));
 

@@ -11,13 +11,13 @@ class QLabel;
 class QListWidget;
 
 // Asks which of the materials a text holds (an MTL file with several
-// "newmtl", three.js with several materials) to take: a list with the first
-// one chosen, OK and Cancel, and under the question how the kinds listed were
-// converted and what the text left out. Up and Down move through the list,
-// Return takes the one chosen, Escape cancels; a double click takes the one
-// clicked. A screen reader hears the question (the description of the dialog
-// and of the list) and, as the dialog opens, the material chosen (the list's
-// current item takes the reader's focus).
+// "newmtl", three.js or glTF with several materials) to take: a list with
+// the first one chosen, OK and Cancel, and under the question how the kinds
+// listed were converted and what the text left out. Up and Down move through
+// the list, Return takes the one chosen, Escape cancels; a double click takes
+// the one clicked. A screen reader hears the question (the description of the
+// dialog and of the list) and, as the dialog opens, the material chosen (the
+// list's current item takes the reader's focus).
 class MaterialChoiceDialog : public QDialog {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include "controls/TNotice.h"
 #include "controls/TSaveDialog.h"
 #include "files/FileSaving.h"
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "material/ClassicMaterials.h"
 #include "shaders/LightingShader.h"
@@ -21,7 +22,7 @@
 namespace {
 
 // The export's file types, in the order of the dialog's filter.
-enum class ExportType { Mtl, ThreeJsJson, CHeader, GlslProgram };
+enum class ExportType { Mtl, ThreeJsJson, CHeader, Gltf, Glb, GlslProgram };
 
 struct ExportTypeInfo {
     ExportType type;
@@ -30,10 +31,12 @@ struct ExportTypeInfo {
     const char* otherExtension = nullptr; // a type written as two files
 };
 
-constexpr std::array<ExportTypeInfo, 4> ExportTypes = {{
+constexpr std::array<ExportTypeInfo, 6> ExportTypes = {{
     {ExportType::Mtl, "Wavefront material", "mtl"},
     {ExportType::ThreeJsJson, "three.js material", "json"},
     {ExportType::CHeader, "C header", "h"},
+    {ExportType::Gltf, "glTF 2.0", "gltf"},
+    {ExportType::Glb, "glTF 2.0 binary", "glb"},
     {ExportType::GlslProgram, "GLSL program", "vert", "frag"},
 }};
 
@@ -168,6 +171,10 @@ void MaterialExportActions::exportClick()
         exportGlslProgram(path, current);
         return;
     }
+    // A glTF material is named after the preset as an MTL is; "Material"
+    // (formats/GltfExport) otherwise.
+    const std::string gltfName =
+        lastPreset && materialNumbers(current) == lastPreset->numbers ? lastPreset->name.toStdString() : "";
     std::string text;
     switch (chosen->type) {
     case ExportType::Mtl:
@@ -178,6 +185,12 @@ void MaterialExportActions::exportClick()
         break;
     case ExportType::CHeader:
         text = materialCHeader(current, mtlName().toStdString());
+        break;
+    case ExportType::Gltf:
+        text = materialGltf(current, gltfName);
+        break;
+    case ExportType::Glb: // binary: the string holds its bytes as they are
+        text = materialGlb(current, gltfName).toStdString();
         break;
     case ExportType::GlslProgram: // written above
         break;
@@ -201,4 +214,5 @@ void MaterialExportActions::exportGlslProgram(const QString& path, const TMateri
     const GlslProgram program = lightingProgram(current, exportedLight(), choice->dialect, choice->rate);
     saveBytesToFile(base + QStringLiteral(".vert"), QByteArray::fromStdString(program.vertex));
     saveBytesToFile(base + QStringLiteral(".frag"), QByteArray::fromStdString(program.fragment));
+    ShowNotice(form, QStringLiteral("Exported to %1.vert and %1.frag").arg(base));
 }

@@ -18,9 +18,10 @@ class TSaveDialog;
 // The material in the formats other programs read: the submenu "Copy
 // material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code,
 // GLSL lighting function) and "Export material..." (Ctrl+Shift+E), which
-// saves a Wavefront material, a three.js material, a C header or a GLSL
-// program (name.vert and name.frag, dialect and lighting asked in a dialog).
-// The texts come from formats/ and shaders/.
+// saves a Wavefront material, a three.js material, a C header, a glTF 2.0
+// asset (.gltf or .glb) or a GLSL program (name.vert and name.frag, dialect
+// and lighting asked in a dialog). The texts come from formats/ and
+// shaders/.
 class MaterialExportActions : public QObject {
     Q_OBJECT
 public:

@@ -14,6 +14,7 @@
 #include "controls/KeyCodes.h"
 #include "controls/TSaveDialog.h"
 #include "controls/TTrackBar.h"
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "formats/MaterialImport.h"
 #include "shaders/LightingShader.h"
@@ -28,8 +29,8 @@ namespace {
 
 QStringList ExportFilters()
 {
-    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)",
-            "GLSL program (*.vert *.frag)"};
+    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)", "glTF 2.0 (*.gltf)",
+            "glTF 2.0 binary (*.glb)", "GLSL program (*.vert *.frag)"};
 }
 
 struct AppExport : AppFixture {
@@ -128,7 +129,7 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
     Preset("Ruby")->trigger();
     form->TrackBar16->SetPosition(7); // an emission alpha no format but the header carries
     const TMaterial& m = form->Material;
-    enum Type { Mtl, Json, Header };
+    enum Type { Mtl, Json, Header, Gltf, Glb };
     const struct {
         int filter; // from 1, as the dialog lists them
         const char* typed;
@@ -138,6 +139,8 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
         {1, "plain", "plain.mtl", Mtl},        {2, "plain", "plain.json", Json},  {3, "plain", "plain.h", Header},
         {1, "typed.json", "typed.json", Json}, {2, "typed.H", "typed.H", Header}, {3, "typed.mtl", "typed.mtl", Mtl},
         {2, "other.txt", "other.txt", Json}, // not a type offered: the filter's
+        {4, "plain", "plain.gltf", Gltf},      {5, "plain", "plain.glb", Glb},    {1, "typed.GLB", "typed.GLB", Glb},
+        {5, "typed.gltf", "typed.gltf", Gltf},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.written) + " by filter " + std::to_string(c.filter));
@@ -158,6 +161,12 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
         case Header:
             EXPECT_EQ(bytes.toStdString(), materialCHeader(m));
             break;
+        case Gltf: // a slider moved off the preset: "Material"
+            EXPECT_EQ(bytes.toStdString(), materialGltf(m, ""));
+            break;
+        case Glb:
+            EXPECT_EQ(bytes, materialGlb(m, ""));
+            break;
         case Json: {
             const QString uuid = QJsonDocument::fromJson(bytes).object().value("uuid").toString();
             EXPECT_FALSE(QUuid::fromString(uuid).isNull()) << bytes.toStdString();
@@ -166,8 +175,14 @@ TEST_F(AppExport, ExportWritesEachTypeByFilterAndByTypedExtension)
         }
         }
     }
+    // While the sliders give a preset, the glTF material is named after it.
+    Preset("Black plastic")->trigger();
+    WithFileDialog([&] { exports().exportAction->trigger(); },
+                   [&](QFileDialog& d) { TypeAndAccept(d, folder.filePath("preset.glb")); });
+    EXPECT_EQ(ReadAll(folder.filePath("preset.glb")), materialGlb(m, "Black plastic"));
+    EXPECT_TRUE(ReadAll(folder.filePath("preset.glb")).contains("\"name\": \"Black plastic\""));
     // Nothing else was written: no name with a second extension.
-    QStringList expected;
+    QStringList expected{"preset.glb"};
     for (const auto& c : cases)
         expected << QString::fromLatin1(c.written);
     expected.removeDuplicates();
@@ -275,7 +290,7 @@ TEST_F(AppExport, GlslProgramIsWrittenAsTwoStagesAfterTheDialog)
                 WithFileDialog([&] { exports().exportAction->trigger(); },
                                [&](QFileDialog& d) {
                                    if (c.byFilter)
-                                       d.selectNameFilter(ExportFilters()[3]);
+                                       d.selectNameFilter(ExportFilters()[5]);
                                    TypeAndAccept(d, folder.filePath(QString::fromLatin1(c.typed)));
                                });
             },

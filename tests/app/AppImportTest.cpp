@@ -14,6 +14,7 @@
 
 #include "controls/Dispatch.h"
 #include "controls/TLabel.h"
+#include "formats/GltfExport.h"
 #include "view/GLView.h"
 #include "workflow/FileLoading.h"
 #include "workflow/MaterialActions.h"
@@ -374,4 +375,64 @@ TEST_F(AppImport, AnyDroppedRegularFileIsReadForWhatItHolds)
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("Material file ") + notes + ": no material in it"))
         << watcher->Texts[0].toStdString();
     EXPECT_EQ(Exported(), FileOf("51 51 51 255 / 255 0 0 255 / 0 0 0 255 / 0 / 0 0 0 255"));
+}
+
+// glTF through the window: a .glb this program wrote gives its numbers, a
+// .gltf another program changed gives the change and says why, a dropped
+// one loads, a pasted .gltf text with two materials asks which one.
+TEST_F(AppImport, GltfLoadsDropsAndPastesWithItsNotes)
+{
+    Start();
+    MaterialNumbers numbers;
+    numbers.colours = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160};
+    numbers.shininess = 99;
+    const TMaterial m = materialOfNumbers(numbers);
+    const QString own = QString::fromStdString(materialNumbersText(numbers));
+    // Beyond 64 KiB, as glTF assets with their meshes and images are.
+    Load(Written("large.gltf", QByteArray::fromStdString(materialGltf(m, "Mine")) + QByteArray(70000, ' ')));
+    EXPECT_EQ(Exported(), FileOf(own));
+    EXPECT_EQ(watcher->Texts, QStringList());
+    Load(Written("own.glb", materialGlb(m, "Mine")));
+    EXPECT_EQ(Exported(), FileOf(own));
+    EXPECT_EQ(watcher->Texts, QStringList());
+
+    QByteArray edited = QByteArray::fromStdString(materialGltf(m, "Mine"));
+    edited.replace("\"roughnessFactor\": ", "\"roughnessFactor\": 0.5, \"unused\": ");
+    Load(Written("edited.gltf", edited));
+    ASSERT_EQ(watcher->Texts.size(), 1);
+    EXPECT_TRUE(watcher->Texts[0].startsWith(
+        "The exact numbers stored in the file (the extras of \"Mine\") were not used for the shininess:"))
+        << watcher->Texts[0].toStdString();
+    EXPECT_EQ(watcher->Icons, 0); // information, not an error
+    // Roughness 0.5 is shininess 6; the rest still reads as the stored
+    // numbers give it, which are taken there, the alphas included.
+    EXPECT_EQ(Exported(), FileOf("10 20 30 40 / 50 60 70 80 / 90 100 110 120 / 6 / 130 140 150 160"));
+    watcher->Texts.clear();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(Written("dropped.gltf", QByteArray::fromStdString(materialGltf(m, ""))))});
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropped(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(form.get(), &dropped);
+    WaitForLoad();
+    EXPECT_EQ(Exported().toStdString(), FileOf(own).toStdString());
+
+    QGuiApplication::clipboard()->setText(
+        R"({"asset": {"version": "2.0"}, "materials": [{"name": "Red", "pbrMetallicRoughness": )"
+        R"({"baseColorFactor": [0.8, 0.1, 0.1, 1], "metallicFactor": 0, "roughnessFactor": 0.5}}, )"
+        R"({"name": "Textured", "pbrMetallicRoughness": {"metallicFactor": 0, "baseColorTexture": {"index": 0}}}]})");
+    QStringList items;
+    WithChoice([&] { actions().PasteAction->trigger(); },
+               [&](MaterialChoiceDialog& d) {
+                   for (int i = 0; i < d.list->count(); ++i)
+                       items << d.list->item(i)->text();
+                   QTest::keyClick(d.list, Qt::Key_Down);
+                   QTest::keyClick(d.list, Qt::Key_Return);
+               });
+    EXPECT_EQ(items, QStringList({"Red", "Textured"}));
+    EXPECT_EQ(watcher->Texts, QStringList({"Textures are not read, only the factors: baseColorTexture of "
+                                           "\"Textured\" ignored."}));
+    EXPECT_EQ(Exported(), FileOf("255 255 255 255 / 255 255 255 255 / 0 0 0 255 / 0 / 0 0 0 255"));
 }

@@ -21,6 +21,7 @@
 #include "model/ModelReader.h"
 #include "tests/support/BmpBuilder.h"
 #include "tests/support/GLCallRecorder.h"
+#include "tests/support/ModelFiles.h"
 #include "tests/support/QtPrinters.h"
 #include "view/GLView.h"
 #include "workflow/FileLoading.h"
@@ -364,6 +365,16 @@ TEST_F(AppShapes, AModelFromTheDialogOrADropShowsItsOutline)
     drop(material);
     EXPECT_TRUE(watcher->Texts.isEmpty()) << watcher->Texts.join('\n').toStdString();
     EXPECT_EQ(owner().scene().shape, PreviewShape::Model);
+    EXPECT_EQ(form->Material.Shininess, 51);
+
+    // A glTF file is a model and a material file at once: dropped, one with
+    // no material is shown as a model (one with materials loads them, see
+    // AppImport).
+    const QString tetra = folder.filePath("Tetra.gltf");
+    WriteFile(tetra, model_files::tetraGltf());
+    drop(tetra);
+    EXPECT_TRUE(watcher->Texts.isEmpty()) << watcher->Texts.join('\n').toStdString();
+    EXPECT_EQ(owner().scene().modelName, QStringLiteral("Tetra.gltf"));
     EXPECT_EQ(form->Material.Shininess, 51);
 }
 

@@ -517,8 +517,9 @@ TEST(MaterialImport, TheProgramsOwnTextsGoToTheirReaders)
 
 TEST(MaterialImport, TextInNoFormatIsRefused)
 {
-    const std::string none = "Material file m: no material in it: it is neither a material file, nor copied OpenGL "
-                             "code, nor an MTL file, three.js JSON or code, nor C or GLSL source that sets a material";
+    const std::string none =
+        "Material file m: no material in it: it is neither a material file, nor copied OpenGL "
+        "code, nor an MTL file, three.js JSON or code, glTF, nor C or GLSL source that sets a material";
     for (const char* text : {"", "hello world\n", "int main() { return 0; }\n", "# only a comment\n"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(errorOf(text), none);

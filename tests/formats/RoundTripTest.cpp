@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "formats/MaterialImport.h"
 #include "material/MaterialCode.h"
@@ -31,6 +32,8 @@ const std::vector<Writer>& writers()
         {"three.js JSON",
          [](const TMaterial& m) { return materialThreeJsJson(m, "0b6e2bd2-5c8c-4d4a-9f1e-2f0d3c4b5a69"); }},
         {"C header", [](const TMaterial& m) { return materialCHeader(m); }},
+        {"glTF", [](const TMaterial& m) { return materialGltf(m, "Material"); }},
+        {"glTF binary", [](const TMaterial& m) { return materialGlb(m, "Material").toStdString(); }},
     };
     return all;
 }
@@ -80,13 +83,19 @@ TEST(RoundTrip, TheDataAloneGivesThePresetsSliders)
             SCOPED_TRACE(n.name + " as " + w.name);
             std::string text = w.write(n.material);
             const bool json = std::string(w.name) == "three.js JSON";
+            if (std::string(w.name) == "glTF binary")
+                continue; // the same JSON as the .gltf's, whose data alone is read below
             if (json)
                 text = text.substr(0, text.find(",\n  \"userData\"")) + "\n}\n";
-            else
+            else if (std::string(w.name) == "glTF") {
+                const std::size_t numbers = text.find("        \"material\": ");
+                ASSERT_NE(numbers, std::string::npos);
+                text.erase(numbers, text.find('\n', numbers) + 1 - numbers);
+            } else
                 text = withoutFirstLine(text);
             MaterialNumbers read = readBack(text);
             MaterialNumbers want = expected;
-            if (std::string(w.name).rfind("three.js", 0) == 0)
+            if (std::string(w.name).rfind("three.js", 0) == 0 || std::string(w.name) == "glTF")
                 for (int c = 0; c < 3; ++c) {
                     EXPECT_EQ(read.colours[c], expected.colours[4 + c]) << "ambient takes the colour";
                     read.colours[c] = want.colours[c];

@@ -3,10 +3,10 @@
 // be refused, each with its cause.
 #include "model/ModelFile.h"
 
-#include "ModelFiles.h"
 #include "mesh/MeshFit.h"
 #include "model/ModelAnswer.h"
 #include "model/ModelReader.h"
+#include "tests/support/ModelFiles.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QDir>

@@ -2,11 +2,11 @@
 // and the dialog's filters.
 #include "model/ModelFile.h"
 
-#include "ModelFiles.h"
 #include "formats/MaterialExport.h"
 #include "material/Material.h"
 #include "material/MaterialCode.h"
 #include "material/MaterialFile.h"
+#include "tests/support/ModelFiles.h"
 
 #include <gtest/gtest.h>
 
