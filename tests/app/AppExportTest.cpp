@@ -29,8 +29,8 @@ namespace {
 
 QStringList ExportFilters()
 {
-    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)", "glTF 2.0 (*.gltf)",
-            "glTF 2.0 binary (*.glb)", "GLSL program (*.vert *.frag)"};
+    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)",
+            "glTF 2.0 (*.gltf)",          "glTF 2.0 binary (*.glb)",    "GLSL program (*.vert *.frag)"};
 }
 
 struct AppExport : AppFixture {
