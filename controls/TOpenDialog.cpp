@@ -153,6 +153,9 @@ bool TOpenDialog::Execute()
         FDialog->setIconProvider(icons);
         // The dialog does not own its provider.
         connect(FDialog, &QObject::destroyed, [icons] { delete icons; });
+        // Set once: each setting rebuilds the dialog's buttons, and Qt keeps
+        // the old ones' icons for good (a few KiB every time it is opened).
+        FDialog->setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     }
     auto& dialog = static_cast<TOpenFileDialog&>(*FDialog);
     // The folders are watched only while the dialog is open (a hidden
@@ -166,7 +169,6 @@ bool TOpenDialog::Execute()
         dialog.setDirectory(folder);
     }
     dialog.setWindowTitle(FTitle);
-    dialog.setAcceptMode(FForSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(FForSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, FForSaving);
     const QStringList filters = NameFilters();

@@ -29,8 +29,22 @@ QByteArray withoutBom(const QByteArray& text)
     return text.startsWith("\xEF\xBB\xBF") ? text.mid(3) : text;
 }
 
-Format formatOf(const QByteArray& ownText)
+// A GLSL ES shader must start with its #version line, so the numbers
+// comment of an exported one comes second: the line is blanked (keeping the
+// line numbers), and the text is the program's own if the comment follows.
+QByteArray withoutVersionLine(const QByteArray& text)
 {
+    const QByteArray bare = withoutBom(text);
+    if (!bare.startsWith("#version"))
+        return text;
+    const qsizetype end = bare.indexOf('\n');
+    QByteArray blanked = end < 0 ? QByteArray() : bare.mid(end);
+    return startsLikeMaterial(blanked) ? blanked : text;
+}
+
+Format formatOf(const QByteArray& given)
+{
+    const QByteArray ownText = withoutVersionLine(given);
     // The program's own file and copied code, as the one reader of those
     // takes them (a byte-order mark, blank lines first).
     if (startsLikeMaterial(ownText))
@@ -79,7 +93,7 @@ std::vector<ImportedMaterial> importMaterials(const QByteArray& ownText, const Q
     if (ownText.size() > MaxMaterialFileSize && format != Format::Gltf)
         Import::fail(source, QStringLiteral("it is larger than 64 KiB"));
     if (format == Format::Own)
-        return one(readMaterialText(ownText, source));
+        return one(readMaterialText(withoutVersionLine(ownText), source));
     const QByteArray text = withoutBom(ownText);
     const std::string_view all = view(text);
     switch (format) {

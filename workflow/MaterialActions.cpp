@@ -40,6 +40,7 @@
 #include "workflow/MaterialValuesDialog.h"
 #include "workflow/MouseTurning.h"
 #include "workflow/SceneOwner.h"
+#include "workflow/ShadingActions.h"
 #include "workflow/ShapeActions.h"
 #include "workflow/ViewImage.h"
 
@@ -101,6 +102,9 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
     Shapes = new ShapeActions(
         FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); },
         [this](const QString& Path) { FileLoading->start(Path, LoadKind::Model); }, [this] { releaseKeys(); });
+    Shadings = new ShadingActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
+    // The GLSL texts are lit by the scene's light.
+    Exports->light = [this] { return FWindow.scene->scene().light; };
     Light = new LightActions(
         FWindow, [this](const std::function<void()>& Action) { run(Action); }, [this] { releaseKeys(); });
     Backdrops = new BackdropActions(FWindow, ContextMenu, [this](const std::function<void()>& Action) { run(Action); });
@@ -182,6 +186,7 @@ MaterialActions::MaterialActions(MaterialWindow Window) : QObject(Window.widget)
                                                    PasteAction,
                                                    SaveImageAction,
                                                    Shapes->shapeMenu->menuAction(),
+                                                   Shadings->shadingMenu->menuAction(),
                                                    Light->lightAction,
                                                    Backdrops->backdropMenu->menuAction(),
                                                    Compare->compareMenu->menuAction(),

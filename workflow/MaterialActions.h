@@ -23,6 +23,7 @@ class MouseTurning;
 class TOpenDialog;
 class TSaveDialog;
 class MaterialFileLoading;
+class ShadingActions;
 class ShapeActions;
 class LightActions;
 class BackdropActions;
@@ -58,6 +59,8 @@ public:
     MaterialExportActions* Exports = nullptr;
     // "Preview shape": what the material is shown on.
     ShapeActions* Shapes = nullptr;
+    // "Shading": what lights the bodies.
+    ShadingActions* Shadings = nullptr;
     // "Light and scene..." (Ctrl+L) and "Copy light as OpenGL code".
     LightActions* Light = nullptr;
     // "Backdrop": what is drawn behind the bodies.

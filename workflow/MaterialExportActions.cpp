@@ -16,32 +16,40 @@
 #include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
 #include "material/ClassicMaterials.h"
+#include "shaders/LightingShader.h"
+#include "workflow/GlslProgramDialog.h"
 
 namespace {
 
 // The export's file types, in the order of the dialog's filter.
-enum class ExportType { Mtl, ThreeJsJson, CHeader, Gltf, Glb };
+enum class ExportType { Mtl, ThreeJsJson, CHeader, Gltf, Glb, GlslProgram };
 
 struct ExportTypeInfo {
     ExportType type;
     const char* description;
     const char* extension;
+    const char* otherExtension = nullptr; // a type written as two files
 };
 
-constexpr std::array<ExportTypeInfo, 5> ExportTypes = {{
+constexpr std::array<ExportTypeInfo, 6> ExportTypes = {{
     {ExportType::Mtl, "Wavefront material", "mtl"},
     {ExportType::ThreeJsJson, "three.js material", "json"},
     {ExportType::CHeader, "C header", "h"},
     {ExportType::Gltf, "glTF 2.0", "gltf"},
     {ExportType::Glb, "glTF 2.0 binary", "glb"},
+    {ExportType::GlslProgram, "GLSL program", "vert", "frag"},
 }};
 
 QString exportFilter()
 {
     QStringList parts;
     for (const ExportTypeInfo& t : ExportTypes) {
-        const QString pattern = QStringLiteral("*.") + QLatin1String(t.extension);
-        parts << QLatin1String(t.description) + QStringLiteral(" (") + pattern + QLatin1Char(')') << pattern;
+        QStringList patterns = {QStringLiteral("*.") + QLatin1String(t.extension)};
+        if (t.otherExtension)
+            patterns << QStringLiteral("*.") + QLatin1String(t.otherExtension);
+        parts << QLatin1String(t.description) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                     QLatin1Char(')')
+              << patterns.join(QLatin1Char(';'));
     }
     return parts.join(QLatin1Char('|'));
 }
@@ -81,6 +89,8 @@ MaterialExportActions::MaterialExportActions(QWidget* window, std::function<TMat
     copyMtlAction =
         addCopy(QStringLiteral("Wavefront MTL"), [this] { return materialMtl(material(), mtlName().toStdString()); });
     copyThreeJsAction = addCopy(QStringLiteral("three.js code"), [this] { return materialThreeJsCode(material()); });
+    copyLightingAction = addCopy(QStringLiteral("GLSL lighting function"),
+                                 [this] { return lightingFunction(material(), exportedLight()); });
 
     exportDialog = new TSaveDialog(form);
     exportDialog->SetTitle(QStringLiteral("Export material"));
@@ -119,6 +129,13 @@ void MaterialExportActions::watchPresets(QMenu* presets)
     }
 }
 
+LightSettings MaterialExportActions::exportedLight() const
+{
+    // A lamp fixed to the bodies is written where it stands before any turn.
+    const LightSettings shown = light();
+    return shown.movesWithBodies ? lightInEyeSpace(shown, startCamera()) : shown;
+}
+
 QString MaterialExportActions::mtlName() const
 {
     if (lastPreset && materialNumbers(material()) == lastPreset->numbers)
@@ -138,7 +155,7 @@ void MaterialExportActions::exportClick()
     const QString suffix = QFileInfo(path).suffix().toLower();
     const ExportTypeInfo* chosen = nullptr;
     for (const ExportTypeInfo& t : ExportTypes)
-        if (suffix == QLatin1String(t.extension))
+        if (suffix == QLatin1String(t.extension) || (t.otherExtension && suffix == QLatin1String(t.otherExtension)))
             chosen = &t;
     if (!chosen) {
         const int filter = exportDialog->FilterIndex();
@@ -150,6 +167,10 @@ void MaterialExportActions::exportClick()
     exportDialog->SetFileName(path);
 
     const TMaterial current = material();
+    if (chosen->type == ExportType::GlslProgram) {
+        exportGlslProgram(path, current);
+        return;
+    }
     // A glTF material is named after the preset as an MTL is; "Material"
     // (formats/GltfExport) otherwise.
     const std::string gltfName =
@@ -171,7 +192,27 @@ void MaterialExportActions::exportClick()
     case ExportType::Glb: // binary: the string holds its bytes as they are
         text = materialGlb(current, gltfName).toStdString();
         break;
+    case ExportType::GlslProgram: // written above
+        break;
     }
     saveBytesToFile(path, QByteArray::fromStdString(text));
     ShowNotice(form, QStringLiteral("Exported to ") + path);
+}
+
+void MaterialExportActions::exportGlslProgram(const QString& path, const TMaterial& current)
+{
+    const std::optional<GlslProgramChoice> choice = askGlslProgram(form);
+    releaseKeys();
+    if (!choice)
+        return;
+    // The two stages side by side: name.vert and name.frag, whichever of
+    // them was typed.
+    QString base = path;
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("vert") || suffix == QLatin1String("frag"))
+        base.chop(suffix.size() + 1);
+    const GlslProgram program = lightingProgram(current, exportedLight(), choice->dialect, choice->rate);
+    saveBytesToFile(base + QStringLiteral(".vert"), QByteArray::fromStdString(program.vertex));
+    saveBytesToFile(base + QStringLiteral(".frag"), QByteArray::fromStdString(program.fragment));
+    ShowNotice(form, QStringLiteral("Exported to %1.vert and %1.frag").arg(base));
 }

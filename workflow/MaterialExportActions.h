@@ -8,6 +8,7 @@
 
 #include "material/Material.h"
 #include "material/MaterialNumbers.h"
+#include "scene/Scene.h"
 
 class QAction;
 class QMenu;
@@ -15,10 +16,12 @@ class QWidget;
 class TSaveDialog;
 
 // The material in the formats other programs read: the submenu "Copy
-// material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code)
-// and "Export material..." (Ctrl+Shift+E), which saves a Wavefront material,
-// a three.js material, a C header or a glTF 2.0 asset (.gltf or .glb). The
-// texts come from formats/.
+// material as" (OpenGL code, GLSL constants, Wavefront MTL, three.js code,
+// GLSL lighting function) and "Export material..." (Ctrl+Shift+E), which
+// saves a Wavefront material, a three.js material, a C header, a glTF 2.0
+// asset (.gltf or .glb) or a GLSL program (name.vert and name.frag, dialect
+// and lighting asked in a dialog). The texts come from formats/ and
+// shaders/.
 class MaterialExportActions : public QObject {
     Q_OBJECT
 public:
@@ -40,12 +43,18 @@ public:
     QAction* copyGlslAction = nullptr;
     QAction* copyMtlAction = nullptr;
     QAction* copyThreeJsAction = nullptr;
+    QAction* copyLightingAction = nullptr;
     QAction* exportAction = nullptr;
     TSaveDialog* exportDialog = nullptr;
+    // The light the GLSL program and function are lit by: the design's
+    // until the window hands on its scene's.
+    std::function<LightSettings()> light = [] { return LightSettings{}; };
 
     // The name of the material in an MTL: the last preset applied while the
     // sliders still give exactly its numbers, else "material".
     QString mtlName() const;
+    // The light the GLSL texts are written with, in eye space.
+    LightSettings exportedLight() const;
 
 private:
     struct Preset {
@@ -56,6 +65,7 @@ private:
     QAction* addCopy(const QString& text, std::function<std::string()> code);
     void watchPresets(QMenu* presets);
     void exportClick();
+    void exportGlslProgram(const QString& path, const TMaterial& current);
 
     QWidget* form;
     std::function<TMaterial()> material;

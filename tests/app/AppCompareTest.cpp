@@ -266,11 +266,23 @@ TEST_F(AppCompare, EachHalfIsThatHalfOfAWholeLitTurnedPictureOfItsMaterial)
     Preset("Brass")->trigger();
     compare().splitAction->trigger();
     const TMaterial brass = form->Material, jade = stateMaterial(owner().scene().compare.materialB);
-    const QImage split = Picture();
-    const QImage brassAlone = FullPicture(brass), jadeAlone = FullPicture(jade);
-    ASSERT_FALSE(brassAlone == jadeAlone);
-    EXPECT_EQ(Differing(split, brassAlone, jadeAlone), 0);
-    EXPECT_TRUE(HasDivider(split));
-    // The halves are of the same size, the divider in the middle of the view.
-    EXPECT_EQ(split.size(), brassAlone.size());
+    // Whatever lights the bodies: each renderer draws both halves (the
+    // per-pixel picture is not the fixed-function one, so it is drawn).
+    QImage fixedFunction;
+    for (const Shading shading : {Shading::FixedFunction, Shading::GlslPerVertex, Shading::GlslPerPixel}) {
+        SCOPED_TRACE(int(shading));
+        Scene shaded = owner().scene();
+        shaded.shading = shading;
+        owner().change(shaded, QStringLiteral("shading"));
+        const QImage split = Picture();
+        const QImage brassAlone = FullPicture(brass), jadeAlone = FullPicture(jade);
+        ASSERT_FALSE(brassAlone == jadeAlone);
+        EXPECT_EQ(Differing(split, brassAlone, jadeAlone), 0);
+        EXPECT_TRUE(HasDivider(split));
+        EXPECT_EQ(split.size(), brassAlone.size());
+        if (shading == Shading::FixedFunction)
+            fixedFunction = split;
+        else if (shading == Shading::GlslPerPixel)
+            EXPECT_FALSE(split == fixedFunction);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QUndoStack>
 #include <QUuid>
@@ -21,17 +22,21 @@
 #include "controls/TTrackBar.h"
 #include "formats/GltfExport.h"
 #include "formats/MaterialExport.h"
+#include "formats/MaterialImport.h"
+#include "shaders/LightingShader.h"
 #include "tests/support/QtPrinters.h"
+#include "workflow/GlslProgramDialog.h"
 #include "workflow/MaterialActions.h"
 #include "workflow/MaterialExportActions.h"
 #include "workflow/MaterialUndo.h"
+#include "workflow/SceneOwner.h"
 
 namespace {
 
 QStringList ExportFilters()
 {
-    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)", "glTF 2.0 (*.gltf)",
-            "glTF 2.0 binary (*.glb)"};
+    return {"Wavefront material (*.mtl)", "three.js material (*.json)", "C header (*.h)",
+            "glTF 2.0 (*.gltf)",          "glTF 2.0 binary (*.glb)",    "GLSL program (*.vert *.frag)"};
 }
 
 struct AppExport : AppFixture {
@@ -46,6 +51,24 @@ struct AppExport : AppFixture {
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         QTest::keyClick(form->windowHandle(), key, modifiers);
         QCoreApplication::processEvents();
+    }
+
+    // Runs Action while Answer drives the GLSL program dialog it brings up.
+    void WithGlslDialog(const std::function<void()>& Action, const std::function<void(GlslProgramDialog&)>& Answer)
+    {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<GlslProgramDialog*>(QApplication::activeModalWidget());
+            if (!answered && dialog && dialog->isVisible()) {
+                answered = true;
+                QTimer::singleShot(0, dialog, [&Answer, dialog] { Answer(*dialog); });
+            }
+        });
+        poll.start();
+        Action();
+        EXPECT_TRUE(answered) << "no GLSL program dialog came up";
     }
 
     QString Copied(QAction* action)
@@ -299,5 +322,101 @@ TEST_F(AppExport, EverySaveKeepsTheFilesAclAndAttributes)
         EXPECT_EQ(AttributeOf(target, "system.posix_acl_access"), acl);
         EXPECT_EQ(AttributeOf(target, "user.note"), "kept");
     }
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// name.vert, name.frag or the type chosen: the dialog asks dialect and
+// lighting (the first of each chosen, Return takes them) and both stages are
+// written side by side; each reads back to the same sliders.
+TEST_F(AppExport, GlslProgramIsWrittenAsTwoStagesAfterTheDialog)
+{
+    Start();
+    Preset("Pearl")->trigger();
+    form->TrackBar8->SetPosition(60); // a translucent diffuse
+    const TMaterial m = form->Material;
+    const MaterialNumbers numbers = materialNumbers(m);
+    const struct {
+        const char* typed;
+        bool byFilter;
+        int dialect; // the radio buttons pressed, -1 for those chosen at first
+        int rate;
+        const char* base;
+    } cases[] = {
+        {"first.vert", false, -1, -1, "first"},
+        {"second.FRAG", false, 2, 1, "second"},
+        {"third", true, 3, 0, "third"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString title;
+        bool firstChosen = false;
+        WithGlslDialog(
+            [&] {
+                WithFileDialog([&] { exports().exportAction->trigger(); },
+                               [&](QFileDialog& d) {
+                                   if (c.byFilter)
+                                       d.selectNameFilter(ExportFilters()[5]);
+                                   TypeAndAccept(d, folder.filePath(QString::fromLatin1(c.typed)));
+                               });
+            },
+            [&](GlslProgramDialog& d) {
+                title = d.windowTitle();
+                firstChosen = d.dialectButtons[0]->isChecked() && d.rateButtons[0]->isChecked();
+                if (c.dialect >= 0)
+                    d.dialectButtons[c.dialect]->click();
+                if (c.rate >= 0)
+                    d.rateButtons[c.rate]->click();
+                QTest::keyClick(&d, Qt::Key_Return);
+            });
+        EXPECT_EQ(title, "GLSL program") << watcher->Texts.join("\n").toStdString();
+        EXPECT_TRUE(firstChosen);
+        const GlslProgram expected =
+            lightingProgram(m, LightSettings{}, GlslDialect(std::max(c.dialect, 0)), LightingRate(std::max(c.rate, 0)));
+        const QString base = folder.filePath(QString::fromLatin1(c.base));
+        const QByteArray vertex = ReadAll(base + ".vert");
+        const QByteArray fragment = ReadAll(base + ".frag");
+        EXPECT_EQ(vertex.toStdString(), expected.vertex);
+        EXPECT_EQ(fragment.toStdString(), expected.fragment);
+        for (const QByteArray& stage : {vertex, fragment}) {
+            const auto read = importMaterials(stage, QStringLiteral("stage"));
+            ASSERT_EQ(read.size(), 1u);
+            EXPECT_EQ(read.front().numbers, numbers);
+        }
+    }
+    // Escape in the dialog writes nothing.
+    WithGlslDialog(
+        [&] {
+            WithFileDialog([&] { exports().exportAction->trigger(); },
+                           [&](QFileDialog& d) { TypeAndAccept(d, folder.filePath("cancelled.vert")); });
+        },
+        [&](GlslProgramDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+    EXPECT_FALSE(QFile::exists(folder.filePath("cancelled.vert")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("cancelled.frag")));
+    EXPECT_EQ(watcher->Texts, QStringList());
+}
+
+// The copied lighting function pastes back to the same sliders; so does
+// every exported stage, loaded as a file.
+TEST_F(AppExport, CopiedLightingFunctionPastesBack)
+{
+    Start();
+    Preset("Jade")->trigger();
+    form->TrackBar16->SetPosition(40);
+    const TMaterial m = form->Material;
+    const QString copied = Copied(exports().copyLightingAction);
+    EXPECT_EQ(copied.toStdString(), lightingFunction(m, LightSettings{}));
+    Preset("Brass")->trigger();
+    ASSERT_NE(materialNumbers(form->Material), materialNumbers(m));
+    QGuiApplication::clipboard()->setText(copied);
+    form->Actions->PasteAction->trigger();
+    EXPECT_EQ(materialNumbers(form->Material), materialNumbers(m));
+
+    // The scene's light, a lamp on the bodies written in eye space.
+    Scene next = form->CurrentScene->scene();
+    next.light.position = {0.0f, 3.0f, 1.0f, 1.0f};
+    next.light.movesWithBodies = true;
+    form->CurrentScene->change(next, QStringLiteral("light"));
+    EXPECT_EQ(Copied(exports().copyLightingAction).toStdString(),
+              lightingFunction(form->Material, lightInEyeSpace(next.light, startCamera())));
     EXPECT_EQ(watcher->Texts, QStringList());
 }

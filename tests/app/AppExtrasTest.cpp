@@ -100,15 +100,15 @@ TEST_F(AppExtras, ContextMenuHasItsEntriesInOrder)
     EXPECT_EQ(entries, QStringList({"Presets|", "Material values...|Ctrl+E", "-", "Load material parameters...|Ctrl+O",
                                     "Save material parameters to file...|Ctrl+S", "Copy material as|",
                                     "Export material...|Ctrl+Shift+E", "Paste material|Ctrl+V",
-                                    "Save view as image...|", "Preview shape|", "Light and scene...|Ctrl+L",
+                                    "Save view as image...|", "Preview shape|", "Shading|", "Light and scene...|Ctrl+L",
                                     "Backdrop|", "Compare|", "-", "Undo|Ctrl+Z", "Redo|Ctrl+Shift+Z"}));
     // The OpenGL code is the first of the copy formats, with its Ctrl+C; the
     // light's code comes after them.
     QStringList copies;
     for (QAction* a : actions().Exports->copyMenu->actions())
         copies << (a->isSeparator() ? QStringLiteral("-") : a->text() + QLatin1Char('|') + a->shortcut().toString());
-    EXPECT_EQ(copies, QStringList({"OpenGL code|Ctrl+C", "GLSL constants|", "Wavefront MTL|", "three.js code|", "-",
-                                   "Copy light as OpenGL code|"}));
+    EXPECT_EQ(copies, QStringList({"OpenGL code|Ctrl+C", "GLSL constants|", "Wavefront MTL|", "three.js code|",
+                                   "GLSL lighting function|", "-", "Copy light as OpenGL code|"}));
     EXPECT_EQ(actions().RedoAction->shortcuts().value(1), QKeySequence(Qt::CTRL | Qt::Key_Y));
     actions().ContextMenu->hide();
 
