@@ -253,6 +253,36 @@ QPoint LogicalPoint(const QPoint& Device)
     return origin + QPoint(int(std::floor(offset.x() / factor)), int(std::floor(offset.y() / factor)));
 }
 
+namespace {
+
+// Looks for the bridge five times a second until it is found; the bridge
+// comes some time after a reader turned accessibility on.
+void LookForBridge()
+{
+    if (StandInFrontOfBridge())
+        return;
+    auto* look = new QTimer(qApp);
+    look->setInterval(200);
+    QObject::connect(look, &QTimer::timeout, look, [look] {
+        if (StandInFrontOfBridge() || !QAccessible::isActive())
+            look->deleteLater();
+    });
+    look->start();
+}
+
+// Nothing is asked of D-Bus until a reader is there: most runs never have
+// one, and they should not wake up for it.
+class TReaderWatch : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool Active) override
+    {
+        if (Active)
+            LookForBridge();
+    }
+};
+
+} // namespace
+
 void InstallDeviceExtents()
 {
     static bool installed = false;
@@ -261,15 +291,8 @@ void InstallDeviceExtents()
     installed = true;
     qDBusRegisterMetaType<TSpiRect>();
     qDBusRegisterMetaType<TSpiReference>();
-    // The bridge comes when a reader is first there, which may be late:
-    // looked for five times a second until it is found.
-    auto* look = new QTimer(qApp);
-    look->setInterval(200);
-    QObject::connect(look, &QTimer::timeout, look, [look] {
-        if (StandInFrontOfBridge())
-            look->deleteLater();
-    });
-    look->start();
-    if (StandInFrontOfBridge())
-        look->deleteLater();
+    static TReaderWatch watch;
+    QAccessible::installActivationObserver(&watch);
+    if (QAccessible::isActive())
+        LookForBridge();
 }

@@ -1,5 +1,7 @@
 #include "formats/GltfExport.h"
 
+#include "formats/MaterialExport.h"
+
 #include "material/MaterialCode.h"
 #include "material/SliderScale.h"
 #include "mesh/Mesh.h"
@@ -71,24 +73,6 @@ std::string numberArray(const std::array<float, N>& values)
     for (std::size_t i = 0; i < N; ++i)
         text += (i ? ", " : "") + number(values[i]);
     return text + "]";
-}
-
-std::string jsonString(std::string_view text)
-{
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned(c));
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
 }
 
 std::array<float, 3> linearRgb(const float (&colour)[4])

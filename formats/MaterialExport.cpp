@@ -56,6 +56,8 @@ std::string hexLiteral(unsigned hex)
     return text;
 }
 
+} // namespace
+
 std::string jsonString(std::string_view text)
 {
     std::string quoted = "\"";
@@ -73,8 +75,6 @@ std::string jsonString(std::string_view text)
     }
     return quoted + "\"";
 }
-
-} // namespace
 
 std::string materialGlslConstants(const TMaterial& m)
 {

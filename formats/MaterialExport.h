@@ -44,3 +44,7 @@ std::string materialThreeJsJson(const TMaterial& m, std::string_view uuid);
 // materialAmbient ..., applyMaterial()), and the guard from the name and the
 // numbers, so headers of several materials can be included in one file.
 std::string materialCHeader(const TMaterial& m, std::string_view name = "material");
+
+// Text as a JSON string: quoted, with quotes, backslashes and control
+// characters escaped (the JSON and glTF writers share it).
+std::string jsonString(std::string_view text);
