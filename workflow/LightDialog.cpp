@@ -1,5 +1,7 @@
 #include "workflow/LightDialog.h"
 
+#include "workflow/GroupedDialogLayout.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -336,19 +338,12 @@ void LightDialog::enableForType()
 
 void LightDialog::arrange(int columns)
 {
-    for (QGroupBox* box : groups)
-        grid->removeWidget(box);
-    for (int i = 0; i < int(groups.size()); ++i)
-        grid->addWidget(groups[std::size_t(i)], i / columns, i % columns, Qt::AlignTop);
+    arrangeGroups(grid, groups, columns);
 }
 
 QSize LightDialog::wantedSize() const
 {
-    const QMargins margins = layout()->contentsMargins();
-    const QSize values = content->sizeHint();
-    const QSize row = buttons->sizeHint();
-    return QSize(std::max(values.width(), row.width()), values.height() + layout()->spacing() + row.height()) +
-           QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    return contentAboveButtonsSize(layout(), content, buttons);
 }
 
 void LightDialog::fitToScreen()

@@ -1,5 +1,7 @@
 #include "workflow/MaterialValuesDialog.h"
 
+#include "workflow/GroupedDialogLayout.h"
+
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -238,19 +240,12 @@ void MaterialValuesDialog::select(int index)
 
 void MaterialValuesDialog::arrange(int columns)
 {
-    for (QGroupBox* box : groups)
-        grid->removeWidget(box);
-    for (int i = 0; i < int(groups.size()); ++i)
-        grid->addWidget(groups[i], i / columns, i % columns, Qt::AlignTop);
+    arrangeGroups(grid, groups, columns);
 }
 
 QSize MaterialValuesDialog::wantedSize() const
 {
-    const QMargins margins = layout()->contentsMargins();
-    const QSize values = content->sizeHint();
-    const QSize row = buttons->sizeHint();
-    return QSize(std::max(values.width(), row.width()), values.height() + layout()->spacing() + row.height()) +
-           QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    return contentAboveButtonsSize(layout(), content, buttons);
 }
 
 void MaterialValuesDialog::fitToScreen()
