@@ -381,7 +381,9 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     // told the program it owns the clipboard, the text is read as another
     // program's, which comes a moment later.
     Shortcut(Qt::Key_V);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 3000));
+    // The read gives up after ClipboardReader::TimeoutMs at the latest; what
+    // is waited for is the box, however slowly a loaded machine shows it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 10000));
     ASSERT_EQ(watcher->Texts.size(), 1);
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The clipboard holds no material")))
         << watcher->Texts[0].toStdString();

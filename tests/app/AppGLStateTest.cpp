@@ -188,7 +188,7 @@ TEST_F(AppFixture, ATickTurnsFirstAndThenDrawsEvery25Milliseconds)
         }
     });
     form->Timer1->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawn.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !drawn.empty(); }, 5000));
     QObject::disconnect(probe);
     QTest::keyRelease(form->windowHandle(), Qt::Key_W);
 

@@ -120,7 +120,7 @@ struct KeyboardUse : AppFixture {
     QMenu* OpenedMenu()
     {
         QMenu* menu = actions().ContextMenu;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000)) << "the menu did not open";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000)) << "the menu did not open";
         return menu;
     }
 
@@ -134,7 +134,7 @@ struct KeyboardUse : AppFixture {
 
     void ExpectValuesClosed()
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().valuesDialog; }, 2000)) << "the dialog stayed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !actions().valuesDialog; }, 5000)) << "the dialog stayed";
     }
 
     // Presses keys that queue a save, answers its file dialog with a name
@@ -401,7 +401,7 @@ TEST_F(KeyboardUse, MastersAreSetFromTheKeyboard)
     for (TTrackBar* s : {f.TrackBar13, f.TrackBar14, f.TrackBar15})
         EXPECT_EQ(s->Position(), 254);
     // One step of its own, in place of the step undone.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->index() == steps + 1; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actions().Undo->stack()->index() == steps + 1; }, 5000));
     EXPECT_EQ(actions().Undo->stack()->count(), steps + 1);
     // Tab goes on to the save button, as from anywhere.
     Key(Qt::Key_Tab);

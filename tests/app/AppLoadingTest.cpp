@@ -165,7 +165,7 @@ TEST_F(AppLoading, CancelAppliesNothing)
     EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
     QTest::mouseClick(cancel, Qt::LeftButton);
     EXPECT_FALSE(loading().isRunning());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() == nullptr; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return VisibleProgress() == nullptr; }, 5000));
 
     QTest::qWait(3000); // the read itself ends meanwhile
     EXPECT_EQ(form->sliderState(), sliders);

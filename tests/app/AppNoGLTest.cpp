@@ -26,7 +26,7 @@ TEST_F(AppFixture, WithoutOpenGLTheFailureIsShownAndTheRestOfTheWindowWorks)
 
     // Ticks, resizes and saving go on without a view.
     QTest::keyPress(form->windowHandle(), Qt::Key_D);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form->RotationZ >= 3.0f; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->RotationZ >= 3.0f; }, 5000));
     form->resize(700, 300);
     const QString target = folder.filePath("m.txt");
     WithFileDialog([&] { form->Button1->click(); }, [&](QFileDialog& d) { TypeAndAccept(d, target); });

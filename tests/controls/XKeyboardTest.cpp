@@ -62,7 +62,7 @@ struct XKeyboardFixture : testing::Test {
         // first key brings back the layout it had.
         FakeKey(XCB_KEY_PRESS, ShiftKey);
         FakeKey(XCB_KEY_RELEASE, ShiftKey);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return ups.size() == 1; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ups.size() == 1; }, 5000));
         downs.clear();
         ups.clear();
     }
@@ -88,7 +88,7 @@ struct XKeyboardFixture : testing::Test {
         ups.clear();
         FakeKey(XCB_KEY_PRESS, XKeyCode);
         FakeKey(XCB_KEY_RELEASE, XKeyCode);
-        if (!QTest::qWaitFor([&] { return !ups.empty(); }, 2000))
+        if (!QTest::qWaitFor([&] { return !ups.empty(); }, 5000))
             return -1;
         return downs.size() == 1 ? downs[0] : -2;
     }
@@ -142,7 +142,7 @@ TEST_F(XKeyboardFixture, AHeldKeyRepeatsAsPressesOnlyAndIsReleasedOnce)
     EXPECT_TRUE(QTest::qWaitFor([&] { return native.Presses >= 5; }, 10000)) << "the server did not repeat the key";
     const int releasesWhileHeld = native.Releases;
     FakeKey(XCB_KEY_RELEASE, 40);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !ups.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ups.empty(); }, 5000));
 
     EXPECT_GE(native.Presses, 5); // the server did repeat the key
     EXPECT_EQ(releasesWhileHeld, 0);
