@@ -68,7 +68,9 @@ protected:
         dialog = std::make_unique<LightDialog>(nullptr, owner.handles());
         dialog->fitToScreen();
         dialog->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        // Active, not only shown: the tests type into the focused control,
+        // and a loaded machine may give the window the focus a moment later.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     }
     // The user's way: the focus on the control, its text replaced, Return
     // not needed (the value changes as typed).
