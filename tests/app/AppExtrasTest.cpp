@@ -383,7 +383,11 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     Shortcut(Qt::Key_V);
     // The read gives up after ClipboardReader::TimeoutMs at the latest; what
     // is waited for is the box, however slowly a loaded machine shows it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 10000))
+        << "no box; the clipboard " << (clipboard.ownsClipboard() ? "is" : "is not") << " the program's own, "
+        << "the active window is " << (QApplication::activeWindow() == form.get() ? "the form" : "another or none")
+        << ", the focus is on "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
     ASSERT_EQ(watcher->Texts.size(), 1);
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The clipboard holds no material")))
         << watcher->Texts[0].toStdString();
