@@ -384,7 +384,8 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     // The read gives up after ClipboardReader::TimeoutMs at the latest; what
     // is waited for is the box, however slowly a loaded machine shows it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 10000))
-        << "no box; the clipboard " << (clipboard.ownsClipboard() ? "is" : "is not") << " the program's own, "
+        << "no box; Paste material is " << (actions().PasteAction->isEnabled() ? "enabled" : "disabled")
+        << ", the clipboard " << (clipboard.ownsClipboard() ? "is" : "is not") << " the program's own, "
         << "the active window is " << (QApplication::activeWindow() == form.get() ? "the form" : "another or none")
         << ", the focus is on "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
