@@ -388,7 +388,8 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
         << ", the clipboard " << (clipboard.ownsClipboard() ? "is" : "is not") << " the program's own, "
         << "the active window is " << (QApplication::activeWindow() == form.get() ? "the form" : "another or none")
         << ", the focus is on "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
+        << ", the active popup is " << (QApplication::activePopupWidget() ? "the menu or another" : "none");
     ASSERT_EQ(watcher->Texts.size(), 1);
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The clipboard holds no material")))
         << watcher->Texts[0].toStdString();
