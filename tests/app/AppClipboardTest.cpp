@@ -248,13 +248,12 @@ TEST_F(AppClipboard, OtherProgramsTextPastesOrSaysWhy)
         SCOPED_TRACE(c.what);
         OwnerProcess owner(c.owner);
         ASSERT_TRUE(owner.owns);
-        QMenu& menu = *actions().ContextMenu;
-        menu.popup(QPoint(300, 300));
-        // What the read after the change found; the menu follows it.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled() == c.offered; }, 5000));
-        QTest::qWait(100);
-        EXPECT_EQ(actions().PasteAction->isEnabled(), c.offered);
-        menu.hide();
+        WithMenuOpen([&] {
+            // What the read after the change found; the menu follows it.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return actions().PasteAction->isEnabled() == c.offered; }, 5000));
+            QTest::qWait(100);
+            EXPECT_EQ(actions().PasteAction->isEnabled(), c.offered);
+        });
         const int steps = actions().Undo->stack()->count();
         Shortcut(Qt::Key_V);
         if (c.error.isEmpty()) {

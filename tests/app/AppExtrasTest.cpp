@@ -373,23 +373,14 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     // the clipboard before.
     clipboard.setText(QStringLiteral("not a material"));
     // The menu shows the entry disabled while the clipboard holds no material.
-    QMenu& menu = *actions().ContextMenu;
-    menu.popup(QPoint(300, 300));
-    EXPECT_FALSE(actions().PasteAction->isEnabled());
-    menu.hide();
+    WithMenuOpen([&] { EXPECT_FALSE(actions().PasteAction->isEnabled()); });
     // Ctrl+V says what is wrong and changes nothing. Until the X server has
     // told the program it owns the clipboard, the text is read as another
     // program's, which comes a moment later.
     Shortcut(Qt::Key_V);
     // The read gives up after ClipboardReader::TimeoutMs at the latest; what
     // is waited for is the box, however slowly a loaded machine shows it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 10000))
-        << "no box; Paste material is " << (actions().PasteAction->isEnabled() ? "enabled" : "disabled")
-        << ", the clipboard " << (clipboard.ownsClipboard() ? "is" : "is not") << " the program's own, "
-        << "the active window is " << (QApplication::activeWindow() == form.get() ? "the form" : "another or none")
-        << ", the focus is on "
-        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing")
-        << ", the active popup is " << (QApplication::activePopupWidget() ? "the menu or another" : "none");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watcher->Texts.isEmpty(); }, 10000)) << "Ctrl+V showed no box";
     ASSERT_EQ(watcher->Texts.size(), 1);
     EXPECT_TRUE(watcher->Texts[0].startsWith(QStringLiteral("The clipboard holds no material")))
         << watcher->Texts[0].toStdString();
@@ -400,9 +391,7 @@ TEST_F(AppExtras, PasteTakesCopiedCodeOrFileTextAsOneStep)
     Preset("Brass")->trigger();
     Shortcut(Qt::Key_C);
     Preset("Chrome")->trigger();
-    menu.popup(QPoint(300, 300));
-    EXPECT_TRUE(actions().PasteAction->isEnabled());
-    menu.hide();
+    WithMenuOpen([&] { EXPECT_TRUE(actions().PasteAction->isEnabled()); });
     const int steps = actions().Undo->stack()->count();
     Shortcut(Qt::Key_V);
     EXPECT_EQ(Exported(), BrassFile);

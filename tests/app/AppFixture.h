@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -57,6 +58,23 @@ struct AppFixture : testing::Test {
                 return a;
         ADD_FAILURE() << "no preset " << name.toStdString();
         return nullptr;
+    }
+
+    // Opens the view's menu as a right click does, runs Check while it is
+    // open, and closes it. It stays open until the X server has given it the
+    // keyboard and is closed once the server has taken it back: a grab's
+    // focus arriving after the menu closed would make the closed menu the
+    // active window, and the window's next shortcut would be lost.
+    void WithMenuOpen(const std::function<void()>& Check)
+    {
+        QMenu& menu = *form->Actions->ContextMenu;
+        menu.popup(QPoint(300, 300));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == menu.windowHandle(); }, 10000))
+            << "the menu never got the keyboard";
+        Check();
+        menu.hide();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QGuiApplication::focusWindow() != menu.windowHandle(); }, 10000))
+            << "the closed menu kept the keyboard";
     }
 
     QTemporaryDir folder;

@@ -324,10 +324,7 @@ TEST_F(AppImport, PasteTakesOtherProgramsTextsAsOneStep)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         clipboard.setText(c.text);
-        QMenu& menu = *actions().ContextMenu;
-        menu.popup(QPoint(300, 300));
-        EXPECT_TRUE(actions().PasteAction->isEnabled());
-        menu.hide();
+        WithMenuOpen([&] { EXPECT_TRUE(actions().PasteAction->isEnabled()); });
         const int steps = Steps();
         actions().PasteAction->trigger();
         EXPECT_EQ(Exported(), FileOf(QString::fromLatin1(c.numbers)));
