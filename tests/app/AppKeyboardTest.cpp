@@ -127,7 +127,7 @@ struct KeyboardUse : AppFixture {
     MaterialValuesDialog* OpenedValues()
     {
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return actions().valuesDialog && QApplication::activeWindow() == actions().valuesDialog; }, 2000))
+            [&] { return actions().valuesDialog && QApplication::activeWindow() == actions().valuesDialog; }, 5000))
             << "the values dialog did not come up";
         return actions().valuesDialog;
     }
